@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/Form.h"
+#include "platform/Memo.h"
+#include "platform/Menu.h"
+#include "platform/StatusBar.h"
+
+class TFindDialog;
+class TReplaceDialog;
+
+// Full path of the settings file: the executable's directory followed by
+// "Scrivane.ini". Set by FormCreate.
+extern QString IniFileName;
+// Whether the status bar is to be shown while word wrap is off.
+extern bool StatusBarWanted;
+// The find text last submitted from the Find dialog; Find Next repeats it.
+extern QString LastFindText;
+
+// The untitled document's name, and the program's name in captions.
+extern const QString UntitledName;
+extern const QString ProgramName;
+
+// The main window. Its handlers are defined beside the subsystem that owns
+// them: app/ (start-up, close, menus, view options), config/, document/,
+// search/, texttools/ and printing/.
+class TScrivaneForm : public TForm {
+    Q_OBJECT
+public:
+    explicit TScrivaneForm(QWidget *parent = nullptr);
+    ~TScrivaneForm() override;
+
+    // Components.
+    TMemo *Memo1 = nullptr;
+    TStatusBar *StatusBar1 = nullptr;
+    TMainMenu *MainMenu1 = nullptr;
+    TFindDialog *FindDialog1 = nullptr;
+    TReplaceDialog *ReplaceDialog1 = nullptr;
+
+    // Menu items, by their component names.
+    TMenuItem *mni_File, *FileNew, *FileOpen, *FileSave, *FileSaveAs, *RecentFiles, *ClearFiles, *MenuItem6,
+        *mni_PageSetup, *mni_Print, *MenuItem9, *mni_Exit;
+    TMenuItem *mni_Edit, *mni_Undo, *MenuItem13, *mni_Cut, *mni_Copy, *mni_Paste, *mni_Delete, *MenuItem18,
+        *mni_Find, *mni_FindNext, *mni_Replace, *mni_GoTo, *MenuItem23, *mni_SelectAll, *mni_DateTime;
+    TMenuItem *mni_Format, *mni_WordWrap, *mni_Font;
+    TMenuItem *mni_View, *mni_SetTopMoset, *mni_StatusBar;
+    TMenuItem *Tools, *Options1, *N2, *Clear1, *NoBank, *NoSpace, *N5, *NoNumber, *NoLetter, *BatNoKeyWord,
+        *Convert1, *upperCase, *Lowercase, *N7, *CombineOne, *ReLine, *N3, *UpperFirstLatter, *InsertNumber,
+        *mni_InsertRightStr, *Comment, *N1, *HTMLTXT1, *XTHTML1, *N6, *ComplexText1, *SimpleText1, *N8,
+        *ASCIIHEX1, *HEXASCII1, *Bat1, *BatCreateFile, *BatCreateFolder, *BatCreateRename, *Rnd1, *Total1, *N4;
+    TMenuItem *mni_Help, *mni_ViewHelp, *MenuItem33, *mni_About;
+
+    // Start-up, resize and close (app/).
+    void FormCreate(TObject *Sender);
+    void FormResize(TObject *Sender);
+    void FormClose(TObject *Sender, TCloseAction &Action);
+
+    // Menu captions (app/).
+    void ApplyChineseCaptions();
+    void ApplyEnglishCaptions();
+
+    // Settings (config/).
+    void LoadConfig(TObject *Sender);
+    void SaveConfig(TObject *Sender);
+
+    // View and format options (app/).
+    void mni_WordWrapClick(TObject *Sender);
+    void mni_StatusBarClick(TObject *Sender);
+    void mni_SetTopMosetClick(TObject *Sender);
+    void mni_FontClick(TObject *Sender);
+    void ApplyStartupViewSwitches();
+
+    // Documents (document/).
+    QString FileName() const { return FFileName; }
+    void SetFileName(const QString &fileName);
+    void CheckSaveChanges();
+    void OpenFile(const QString &fileName);
+    void WMDropFiles(const QStringList &files);
+    void FileNewClick(TObject *Sender);
+    void FileOpenClick(TObject *Sender);
+    void FileSaveClick(TObject *Sender);
+    void FileSaveAsClick(TObject *Sender);
+
+    // Search and navigation (search/).
+    void mni_FindClick(TObject *Sender);
+    void mni_FindNextClick(TObject *Sender);
+    void mni_ReplaceClick(TObject *Sender);
+    void FindDialog1Find(TObject *Sender);
+    void ReplaceDialog1Find(TObject *Sender);
+    void ReplaceDialog1Replace(TObject *Sender);
+    void mni_GoToClick(TObject *Sender);
+    void act_SetCaretPosExecute(TObject *Sender);
+    void Memo1KeyDown(TObject *Sender, quint16 &Key, TShiftState Shift);
+    void Memo1KeyPress(TObject *Sender, char16_t &Key);
+    void Memo1KeyUp(TObject *Sender, quint16 &Key, TShiftState Shift);
+    void Memo1MouseUp(TObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X, int Y);
+    void mni_EditClick(TObject *Sender);
+    void mni_UndoClick(TObject *Sender);
+    void mni_CutClick(TObject *Sender);
+    void mni_CopyClick(TObject *Sender);
+    void mni_PasteClick(TObject *Sender);
+    void mni_DeleteClick(TObject *Sender);
+    void mni_SelectAllClick(TObject *Sender);
+
+    // Text tools (texttools/).
+    void NoBankClick(TObject *Sender);
+    void NoSpaceClick(TObject *Sender);
+    void NoNumberClick(TObject *Sender);
+    void NoLetterClick(TObject *Sender);
+    void upperCaseClick(TObject *Sender);
+    void LowercaseClick(TObject *Sender);
+    void CombineOneClick(TObject *Sender);
+    void ReLineClick(TObject *Sender);
+    void UpperFirstLatterClick(TObject *Sender);
+    void InsertNumberClick(TObject *Sender);
+    void mni_InsertRightStrClick(TObject *Sender);
+    void Total1Click(TObject *Sender);
+    void HTMLTXT1Click(TObject *Sender);
+
+    // Printing and auxiliary commands (printing/).
+    void mni_PrintClick(TObject *Sender);
+    void PrintMemo(TMemo *Memo, const QString &Title);
+    void mni_PageSetupClick(TObject *Sender);
+    void mni_DateTimeClick(TObject *Sender);
+    void mni_AboutClick(TObject *Sender);
+    void mni_ViewHelpClick(TObject *Sender);
+    void mni_ExitClick(TObject *Sender);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void CreateComponents();
+    void CreateMenus();
+    void GoToLine(TMemo *Memo);
+
+    QString FFileName;
+};
+
+// Wraps the document in a minimal HTML page in place and shows it.
+void MemoToHtml(TMemo *Memo);

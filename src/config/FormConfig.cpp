@@ -1,0 +1,4 @@
+#include "app/Scrivane.h"
+
+void TScrivaneForm::LoadConfig(TObject *) {}
+void TScrivaneForm::SaveConfig(TObject *) {}

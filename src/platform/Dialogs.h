@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+#include <QUrl>
+
+#include "platform/Font.h"
+
+class QWidget;
+
+// Buttons, icons and answers of the message box, with the values of the
+// classic message-box API so that flags combine the familiar way.
+enum : unsigned {
+    MB_OK = 0x0,
+    MB_OKCANCEL = 0x1,
+    MB_YESNOCANCEL = 0x3,
+    MB_YESNO = 0x4,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+// Every modal interaction of the program goes through this interface: the Qt
+// implementation shows real dialogs, tests install a scripted one.
+class IDialogs {
+public:
+    virtual ~IDialogs() = default;
+
+    // Returns IDOK, IDCANCEL, IDYES or IDNO. owner may be null (no owner window).
+    virtual int MessageBox(QWidget *owner, const QString &text, const QString &caption, unsigned flags) = 0;
+    // A modal prompt with an entry preset with defaultText. OK gives the entry,
+    // Cancel gives defaultText.
+    virtual QString InputBox(const QString &caption, const QString &prompt, const QString &defaultText) = 0;
+    // filter: "display|mask|display|mask...". Returns false when cancelled.
+    virtual bool OpenDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName) = 0;
+    virtual bool SaveDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName) = 0;
+    // Starts from font and stores the choice in it when confirmed.
+    virtual bool FontDialog(QWidget *owner, TFont &font) = 0;
+    // A plain box with the text and an OK button.
+    virtual void ShowMessage(const QString &text) = 0;
+    virtual void AboutBox(QWidget *owner, const QString &appName, const QString &text, const QIcon &icon) = 0;
+    // Opens a file or web address with the desktop's default application.
+    virtual void OpenUrl(const QUrl &url) = 0;
+};
+
+IDialogs &Dialogs();
+// Installs the implementation used from now on; the caller keeps ownership.
+void SetDialogs(IDialogs *dialogs);
+
+// The real dialogs, on Qt widgets.
+class TQtDialogs : public IDialogs {
+public:
+    int MessageBox(QWidget *owner, const QString &text, const QString &caption, unsigned flags) override;
+    QString InputBox(const QString &caption, const QString &prompt, const QString &defaultText) override;
+    bool OpenDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName) override;
+    bool SaveDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName) override;
+    bool FontDialog(QWidget *owner, TFont &font) override;
+    void ShowMessage(const QString &text) override;
+    void AboutBox(QWidget *owner, const QString &appName, const QString &text, const QIcon &icon) override;
+    void OpenUrl(const QUrl &url) override;
+};
+
+// Turns "display|mask|..." into Qt's "display (mask);;..." form.
+QString QtFileFilter(const QString &filter);
+// Message texts separate lines with CR alone at times; Qt's box needs LF.
+QString DisplayLines(const QString &text);

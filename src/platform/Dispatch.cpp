@@ -1,0 +1,28 @@
+
+#include "platform/Dispatch.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Exceptions.h"
+
+const char16_t *const ApplicationTitle = u"Scrivane";
+
+void ShowErrorBox(const QString &message)
+{
+    Dialogs().MessageBox(nullptr, message, QString::fromUtf16(ApplicationTitle), MB_ICONERROR | MB_OK);
+}
+
+bool RunGuarded(const std::function<void()> &handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const EAbort &) {
+    } catch (const Exception &e) {
+        ShowErrorBox(e.Message());
+    } catch (const std::bad_alloc &) {
+        ShowErrorBox(QStringLiteral("Out of memory"));
+    } catch (const std::exception &e) {
+        ShowErrorBox(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}

@@ -1,0 +1,102 @@
+#include "platform/Form.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
+
+TForm::TForm(QWidget *parent) : QMainWindow(parent) {}
+
+QSize TForm::FrameExtra() const
+{
+    // The frame is known only once the window system has framed the window.
+    if (!isVisible())
+        return QSize(0, 0);
+    return frameGeometry().size() - geometry().size();
+}
+
+// A window's pos() is that of its outer frame.
+int TForm::Left() const
+{
+    return x();
+}
+
+int TForm::Top() const
+{
+    return y();
+}
+
+int TForm::Width() const
+{
+    return width() + FrameExtra().width();
+}
+
+int TForm::Height() const
+{
+    return height() + FrameExtra().height();
+}
+
+void TForm::SetLeft(int left)
+{
+    move(left, Top());
+}
+
+void TForm::SetTop(int top)
+{
+    move(Left(), top);
+}
+
+void TForm::SetWidth(int width)
+{
+    resize(std::max(1, width - FrameExtra().width()), height());
+}
+
+void TForm::SetHeight(int height)
+{
+    resize(width(), std::max(1, height - FrameExtra().height()));
+}
+
+void TForm::SetClientSize(int width, int height)
+{
+    // The menu bar lies outside the client area.
+    const int menuHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+    resize(width, height + menuHeight);
+}
+
+TWindowState TForm::WindowState() const
+{
+    if (isMinimized())
+        return wsMinimized;
+    if (isMaximized())
+        return wsMaximized;
+    return wsNormal;
+}
+
+void TForm::SetFormStyle(TFormStyle style)
+{
+    if (style == FFormStyle)
+        return;
+    FFormStyle = style;
+    // Qt re-creates the native window when its flags change; put it back
+    // where it was.
+    const QRect placement = geometry();
+    const bool wasVisible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, style == fsStayOnTop);
+    setGeometry(placement);
+    if (wasVisible)
+        show();
+}
+
+void TForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (FPlaced || event->spontaneous())
+        return;
+    FPlaced = true;
+    if (FPosition == poDesktopCenter) {
+        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+}

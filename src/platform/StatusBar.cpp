@@ -1,0 +1,54 @@
+#include "platform/StatusBar.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+TStatusBar::TStatusBar(QWidget *parent) : QWidget(parent)
+{
+    setFixedHeight(19);
+    setAutoFillBackground(true);
+}
+
+void TStatusBar::SetPanelText(std::size_t index, const QString &text)
+{
+    if (index < FPanels.size() && FPanels[index].Text != text) {
+        FPanels[index].Text = text;
+        update();
+    }
+}
+
+void TStatusBar::SetPanelWidth(std::size_t index, int width)
+{
+    if (index < FPanels.size() && FPanels[index].Width != width) {
+        FPanels[index].Width = width;
+        update();
+    }
+}
+
+int TStatusBar::Width() const
+{
+    return parentWidget() ? parentWidget()->width() : width();
+}
+
+QSize TStatusBar::sizeHint() const
+{
+    return QSize(200, 19);
+}
+
+void TStatusBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    int left = 0;
+    for (std::size_t i = 0; i < FPanels.size(); ++i) {
+        const bool last = i + 1 == FPanels.size();
+        const int panelWidth = last ? std::max(0, width() - left) : FPanels[i].Width;
+        const QRect panel(left, 0, panelWidth, height());
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(panel.adjusted(0, 1, -2, -1));
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(panel.adjusted(3, 1, -5, -1), int(FPanels[i].Alignment | Qt::AlignVCenter),
+                         FPanels[i].Text);
+        left += panelWidth;
+    }
+}

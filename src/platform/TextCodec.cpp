@@ -1,0 +1,273 @@
+#include "platform/TextCodec.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+
+#include "platform/Exceptions.h"
+
+namespace {
+
+bool IsUtf8Name(const QString &codeset)
+{
+    return codeset.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0 ||
+           codeset.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0;
+}
+
+class TIconv {
+public:
+    TIconv(const QString &to, const QString &from)
+        : FHandle(iconv_open(to.toLatin1().constData(), from.toLatin1().constData()))
+    {
+    }
+    ~TIconv()
+    {
+        if (Valid())
+            iconv_close(FHandle);
+    }
+    TIconv(const TIconv &) = delete;
+    TIconv &operator=(const TIconv &) = delete;
+    bool Valid() const { return FHandle != iconv_t(-1); }
+    iconv_t Handle() const { return FHandle; }
+    void Reset() { iconv(FHandle, nullptr, nullptr, nullptr, nullptr); }
+
+private:
+    iconv_t FHandle;
+};
+
+// Code page bytes to UTF-16; an undecodable byte becomes U+FFFD.
+QString DecodeCodePage(const char *data, qsizetype size, const QString &codeset, bool &substituted)
+{
+    TIconv converter(QStringLiteral("UTF-16LE"), codeset);
+    if (!converter.Valid()) {
+        substituted = true;
+        return QString::fromLatin1(data, size);
+    }
+    QString result(size + 1, Qt::Uninitialized); // at most one unit per byte, and pairs from 4 bytes
+    char *in = const_cast<char *>(data);
+    size_t inLeft = size_t(size);
+    char *outStart = reinterpret_cast<char *>(result.data());
+    char *out = outStart;
+    size_t outLeft = size_t(result.size()) * 2;
+    while (inLeft > 0) {
+        if (iconv(converter.Handle(), &in, &inLeft, &out, &outLeft) != size_t(-1))
+            break;
+        if (errno == E2BIG) {
+            const qsizetype used = out - outStart;
+            result.resize(result.size() * 2);
+            outStart = reinterpret_cast<char *>(result.data());
+            out = outStart + used;
+            outLeft = size_t(result.size()) * 2 - size_t(used);
+            continue;
+        }
+        // EILSEQ or EINVAL: one byte that does not decode.
+        if (outLeft < 2) {
+            const qsizetype used = out - outStart;
+            result.resize(result.size() + 16);
+            outStart = reinterpret_cast<char *>(result.data());
+            out = outStart + used;
+            outLeft = size_t(result.size()) * 2 - size_t(used);
+        }
+        const char16_t replacement = QChar::ReplacementCharacter;
+        std::memcpy(out, &replacement, 2);
+        out += 2;
+        outLeft -= 2;
+        ++in;
+        --inLeft;
+        substituted = true;
+        converter.Reset();
+    }
+    result.truncate((out - outStart) / 2);
+    return result;
+}
+
+QString DecodeWithQt(QStringConverter::Encoding encoding, const char *data, qsizetype size, bool &substituted)
+{
+    // A second signature after the first is text and must stay.
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(QByteArrayView(data, size));
+    substituted = substituted || decoder.hasError();
+    return text;
+}
+
+// One pass: CR LF, lone LF and lone CR become CR LF; a lone surrogate, which
+// the edit control cannot hold, becomes U+FFFD.
+QString NormaliseText(QString text, bool &substituted)
+{
+    const qsizetype n = text.size();
+    const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
+    qsizetype extra = 0;
+    bool badSurrogate = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = src[i];
+        if (c == u'\r') {
+            if (i + 1 < n && src[i + 1] == u'\n')
+                ++i;
+            else
+                ++extra;
+        } else if (c == u'\n') {
+            ++extra;
+        } else if (QChar::isHighSurrogate(c)) {
+            if (i + 1 < n && QChar::isLowSurrogate(src[i + 1]))
+                ++i;
+            else
+                badSurrogate = true;
+        } else if (QChar::isLowSurrogate(c)) {
+            badSurrogate = true;
+        }
+    }
+    if (extra == 0 && !badSurrogate)
+        return text;
+    substituted = substituted || badSurrogate;
+    QString result(n + extra, Qt::Uninitialized);
+    char16_t *dst = reinterpret_cast<char16_t *>(result.data());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = src[i];
+        if (c == u'\r' || c == u'\n') {
+            *dst++ = u'\r';
+            *dst++ = u'\n';
+            if (c == u'\r' && i + 1 < n && src[i + 1] == u'\n')
+                ++i;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(src[i + 1])) {
+            *dst++ = c;
+            *dst++ = src[++i];
+        } else if (QChar::isSurrogate(c)) {
+            *dst++ = QChar::ReplacementCharacter;
+        } else {
+            *dst++ = c;
+        }
+    }
+    return result;
+}
+
+QByteArray EncodeCodePage(const QString &text, const QString &codeset)
+{
+    TIconv converter(codeset, QStringLiteral("UTF-16LE"));
+    if (!converter.Valid())
+        return text.toLatin1();
+    QByteArray result(text.size() * 2 + 16, Qt::Uninitialized);
+    char *in = reinterpret_cast<char *>(const_cast<QChar *>(text.constData()));
+    size_t inLeft = size_t(text.size()) * 2;
+    char *out = result.data();
+    size_t outLeft = size_t(result.size());
+    auto grow = [&] {
+        const qsizetype used = out - result.data();
+        result.resize(result.size() * 2);
+        out = result.data() + used;
+        outLeft = size_t(result.size() - used);
+    };
+    while (inLeft > 0) {
+        if (iconv(converter.Handle(), &in, &inLeft, &out, &outLeft) != size_t(-1))
+            break;
+        if (errno == E2BIG) {
+            grow();
+            continue;
+        }
+        // A character the code page cannot hold: its default character.
+        if (outLeft < 1)
+            grow();
+        *out++ = '?';
+        --outLeft;
+        const char16_t c = *reinterpret_cast<const char16_t *>(in);
+        const size_t skip = QChar::isHighSurrogate(c) && inLeft >= 4 ? 4 : 2;
+        in += skip;
+        inLeft -= skip;
+        converter.Reset();
+    }
+    // Flush any shift state.
+    while (iconv(converter.Handle(), nullptr, nullptr, &out, &outLeft) == size_t(-1) && errno == E2BIG)
+        grow();
+    result.truncate(out - result.data());
+    return result;
+}
+
+} // namespace
+
+QString TEncoding::DisplayName() const
+{
+    switch (kind) {
+    case UTF8: return QStringLiteral("UTF-8");
+    case UTF16LE: return QStringLiteral("UTF-16 LE");
+    case UTF16BE: return QStringLiteral("UTF-16 BE");
+    case Ansi: break;
+    }
+    return Codeset;
+}
+
+TDecodedText DecodeText(const QByteArray &bytes, const QString &ansiCodeset)
+{
+    TDecodedText result;
+    const char *data = bytes.constData();
+    const qsizetype size = bytes.size();
+    const auto startsWith = [&](std::initializer_list<unsigned char> signature) {
+        if (size < qsizetype(signature.size()))
+            return false;
+        qsizetype i = 0;
+        for (unsigned char b : signature)
+            if (static_cast<unsigned char>(data[i++]) != b)
+                return false;
+        return true;
+    };
+    QString text;
+    if (startsWith({0xEF, 0xBB, 0xBF})) {
+        result.Encoding = {TEncoding::UTF8, {}};
+        text = DecodeWithQt(QStringConverter::Utf8, data + 3, size - 3, result.HadSubstitutes);
+    } else if (startsWith({0xFF, 0xFE})) {
+        result.Encoding = {TEncoding::UTF16LE, {}};
+        text = DecodeWithQt(QStringConverter::Utf16LE, data + 2, size - 2, result.HadSubstitutes);
+    } else if (startsWith({0xFE, 0xFF})) {
+        result.Encoding = {TEncoding::UTF16BE, {}};
+        text = DecodeWithQt(QStringConverter::Utf16BE, data + 2, size - 2, result.HadSubstitutes);
+    } else {
+        result.Encoding = TEncoding::AnsiOf(ansiCodeset);
+        text = IsUtf8Name(ansiCodeset) ? DecodeWithQt(QStringConverter::Utf8, data, size, result.HadSubstitutes)
+                                       : DecodeCodePage(data, size, ansiCodeset, result.HadSubstitutes);
+    }
+    result.Text = NormaliseText(std::move(text), result.HadSubstitutes);
+    return result;
+}
+
+QByteArray EncodeText(const QString &text, const TEncoding &encoding)
+{
+    switch (encoding.kind) {
+    case TEncoding::UTF8: return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case TEncoding::UTF16LE: {
+        QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+        return encoder.encode(text);
+    }
+    case TEncoding::UTF16BE: {
+        QStringEncoder encoder(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom);
+        return encoder.encode(text);
+    }
+    case TEncoding::Ansi: break;
+    }
+    return IsUtf8Name(encoding.Codeset) ? text.toUtf8() : EncodeCodePage(text, encoding.Codeset);
+}
+
+QByteArray ReadFileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(path, file.errorString());
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EFOpenError(path, file.errorString());
+    return bytes;
+}
+
+void WriteFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFCreateError(path, file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw EFCreateError(path, reason);
+    }
+    if (!file.commit())
+        throw EFCreateError(path, file.errorString());
+}

@@ -1,0 +1,32 @@
+#include "Fixtures.h"
+
+#include <QFile>
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return file.readAll();
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+}
+
+void TFormTest::SetUp()
+{
+    ASSERT_TRUE(Folder.isValid());
+    Form = std::make_unique<TScrivaneForm>();
+}
+
+void TFormTest::TearDown()
+{
+    // Leave without the unsaved-changes prompt.
+    if (Form)
+        Form->Memo1->SetModified(false);
+    Form.reset();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "ScriptedDialogs.h"
+#include "app/Scrivane.h"
+
+QByteArray ReadBytes(const QString &path);
+void WriteBytes(const QString &path, const QByteArray &bytes);
+
+// A main window and a temporary folder for the files of one test.
+class TFormTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    QString PathOf(const QString &name) const { return Folder.filePath(name); }
+
+    QTemporaryDir Folder;
+    std::unique_ptr<TScrivaneForm> Form;
+    TScriptedDialogs &Dialogs = ScriptedDialogs();
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "platform/Dialogs.h"
+
+// Dialogs answered by the test: each call is recorded, and the answer is
+// taken from the queue of the dialog's kind. A dialog with no queued answer
+// fails the test and is cancelled, so that no test ever blocks on a dialog.
+class TScriptedDialogs : public IDialogs {
+public:
+    struct TCall {
+        QString Kind; // "MessageBox", "InputBox", "Open", "Save", "Font", "ShowMessage", "About", "OpenUrl"
+        QWidget *Owner = nullptr;
+        QString Text;
+        QString Caption;
+        unsigned Flags = 0;
+        QString Extra; // default text, filter or initial name
+    };
+
+    std::vector<TCall> Calls;
+    std::deque<int> MessageBoxAnswers;
+    std::deque<std::function<QString(const QString &defaultText)>> InputAnswers;
+    // An empty string cancels the file dialog.
+    std::deque<QString> OpenAnswers;
+    std::deque<QString> SaveAnswers;
+    std::deque<std::function<bool(TFont &)>> FontAnswers;
+
+    int MessageBox(QWidget *owner, const QString &text, const QString &caption, unsigned flags) override;
+    QString InputBox(const QString &caption, const QString &prompt, const QString &defaultText) override;
+    bool OpenDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName) override;
+    bool SaveDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName) override;
+    bool FontDialog(QWidget *owner, TFont &font) override;
+    void ShowMessage(const QString &text) override;
+    void AboutBox(QWidget *owner, const QString &appName, const QString &text, const QIcon &icon) override;
+    void OpenUrl(const QUrl &url) override;
+
+    // The calls of one kind, in order.
+    std::vector<TCall> CallsOf(const QString &kind) const;
+    void Reset();
+};
+
+// The instance installed for every test by the test program's main.
+TScriptedDialogs &ScriptedDialogs();
