@@ -89,7 +89,9 @@ QString DecodeWithQt(QStringConverter::Encoding encoding, const char *data, qsiz
     // A second signature after the first is text and must stay.
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     QString text = decoder.decode(QByteArrayView(data, size));
-    substituted = substituted || decoder.hasError();
+    // A trailing odd byte of UTF-16 is not reported as an error by Qt.
+    const bool oddUtf16 = encoding != QStringConverter::Utf8 && size % 2 != 0;
+    substituted = substituted || decoder.hasError() || oddUtf16;
     return text;
 }
 

@@ -1,0 +1,301 @@
+// New, Open, Save, Save As, dropped files and the unsaved-changes prompt,
+// through the window's commands and scripted dialogs.
+#include <QDir>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include "Fixtures.h"
+#include "platform/Dispatch.h"
+
+namespace {
+
+const QString Prompt = QStringLiteral("是否将未更改保存到 %1?");
+
+class DocumentTest : public TFormTest {
+protected:
+    // Runs a menu item as the menu does: errors end in the error box.
+    void Choose(TMenuItem *item) { RunGuarded([item] { item->Click(); }); }
+    void Type(const QString &text)
+    {
+        Form->Memo1->SetSel(Form->Memo1->GetTextLen(), -1);
+        Form->Memo1->ReplaceSel(text, true);
+    }
+    std::vector<TScriptedDialogs::TCall> ErrorBoxes() const
+    {
+        std::vector<TScriptedDialogs::TCall> errors;
+        for (const auto &call : Dialogs.CallsOf("MessageBox"))
+            if (call.Flags & MB_ICONERROR)
+                errors.push_back(call);
+        return errors;
+    }
+};
+
+TEST_F(DocumentTest, StartsUntitled)
+{
+    EXPECT_EQ(Form->FileName(), QStringLiteral("未命名"));
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("未命名 - Scrivane"));
+    EXPECT_FALSE(Form->Memo1->Modified());
+}
+
+TEST_F(DocumentTest, UnmodifiedDocumentIsReplacedWithoutAsking)
+{
+    Choose(Form->FileNew);
+    EXPECT_TRUE(Dialogs.Calls.empty());
+}
+
+TEST_F(DocumentTest, PromptNamesTheDocumentAndCancelKeepsEverything)
+{
+    Type("draft");
+    Dialogs.MessageBoxAnswers = {IDCANCEL};
+    Choose(Form->FileNew);
+    ASSERT_EQ(Dialogs.Calls.size(), 1u);
+    const auto &prompt = Dialogs.Calls[0];
+    EXPECT_EQ(prompt.Text, Prompt.arg("未命名"));
+    EXPECT_EQ(prompt.Caption, QStringLiteral("Scrivane"));
+    EXPECT_EQ(prompt.Flags, unsigned(MB_YESNOCANCEL | MB_ICONINFORMATION));
+    EXPECT_EQ(prompt.Owner, Form.get());
+    EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("draft"));
+    EXPECT_TRUE(Form->Memo1->Modified());
+}
+
+TEST_F(DocumentTest, NoAnswerDropsTheChanges)
+{
+    Type("draft");
+    Dialogs.MessageBoxAnswers = {IDNO};
+    Choose(Form->FileNew);
+    EXPECT_EQ(Form->Memo1->Text(), QString());
+    EXPECT_FALSE(Form->Memo1->Modified());
+}
+
+TEST_F(DocumentTest, YesOnUntitledGoesThroughSaveAsAndCancellingItLetsNewGoOn)
+{
+    Type("draft");
+    Dialogs.MessageBoxAnswers = {IDYES};
+    Dialogs.SaveAnswers = {QString()};
+    Choose(Form->FileNew);
+    ASSERT_EQ(Dialogs.CallsOf("Save").size(), 1u);
+    EXPECT_EQ(Dialogs.CallsOf("Save")[0].Text, QStringLiteral("*.txt"));
+    EXPECT_EQ(Dialogs.CallsOf("Save")[0].Extra, QStringLiteral("文本文档(*.txt)|*.txt|所有文件(*.*)|*.*"));
+    EXPECT_EQ(Form->Memo1->Text(), QString());
+}
+
+TEST_F(DocumentTest, YesSavesANamedDocumentBeforeOpeningAnother)
+{
+    const QString first = PathOf("first.txt"), second = PathOf("second.txt");
+    WriteBytes(first, "one");
+    WriteBytes(second, "two");
+    Form->OpenFile(first);
+    Type(" more");
+    Dialogs.MessageBoxAnswers = {IDYES};
+    Dialogs.OpenAnswers = {second};
+    Choose(Form->FileOpen);
+    EXPECT_EQ(Dialogs.Calls[0].Text, Prompt.arg(first));
+    EXPECT_EQ(ReadBytes(first), QByteArray("one more"));
+    EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("two"));
+    EXPECT_EQ(Form->FileName(), second);
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("second.txt - Scrivane"));
+}
+
+TEST_F(DocumentTest, AFailedSaveInThePromptStopsTheCommand)
+{
+    WriteBytes(PathOf("plain"), "x");
+    const QString path = PathOf("doc.txt");
+    WriteBytes(path, "old");
+    Form->OpenFile(path);
+    Form->SetFileName(PathOf("plain/doc.txt")); // a folder that is a regular file
+    Type("new");
+    Dialogs.MessageBoxAnswers = {IDYES};
+    Choose(Form->FileNew);
+    ASSERT_EQ(ErrorBoxes().size(), 1u);
+    EXPECT_TRUE(ErrorBoxes()[0].Text.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(PathOf("plain/doc.txt"))));
+    EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("oldnew"));
+    EXPECT_TRUE(Form->Memo1->Modified());
+}
+
+TEST_F(DocumentTest, OpenNormalisesLineBreaksAndSaveWritesCrLf)
+{
+    const QString path = PathOf("lf.txt");
+    WriteBytes(path, "a\nb\rc\n");
+    Dialogs.OpenAnswers = {path};
+    Choose(Form->FileOpen);
+    EXPECT_EQ(Dialogs.CallsOf("Open")[0].Text, QStringLiteral("*.txt"));
+    EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("a\r\nb\r\nc\r\n"));
+    EXPECT_FALSE(Form->Memo1->Modified());
+    EXPECT_FALSE(Form->Memo1->ReadOnly());
+    Choose(Form->FileSave);
+    EXPECT_EQ(ReadBytes(path), QByteArray("a\r\nb\r\nc\r\n"));
+}
+
+TEST_F(DocumentTest, SaveKeepsTheEncodingOfTheLoadedFile)
+{
+    struct Case {
+        QByteArray file;
+        QByteArray saved;
+    } cases[] = {
+        {QByteArray("\xFF\xFE" "a\0", 4), QByteArray("\xFF\xFE" "a\0b\0", 6)},
+        {QByteArray("\xFE\xFF\0a", 4), QByteArray("\xFE\xFF\0a\0b", 6)},
+        {QByteArray("\xEF\xBB\xBF" "a"), QByteArray("\xEF\xBB\xBF" "ab")},
+        {QByteArray("a"), QByteArray("ab")},
+    };
+    for (const Case &c : cases) {
+        const QString path = PathOf("enc.txt");
+        WriteBytes(path, c.file);
+        Form->OpenFile(path);
+        Type("b");
+        Choose(Form->FileSave);
+        EXPECT_EQ(ReadBytes(path), c.saved) << c.file.toHex().toStdString();
+    }
+}
+
+TEST_F(DocumentTest, NewKeepsTheDocumentEncodingForTheNextSave)
+{
+    const QString utf8 = PathOf("utf8.txt");
+    WriteBytes(utf8, "\xEF\xBB\xBFx");
+    Form->OpenFile(utf8);
+    Choose(Form->FileNew);
+    Dialogs.SaveAnswers = {PathOf("empty.txt")};
+    Choose(Form->FileSave);
+    EXPECT_EQ(ReadBytes(PathOf("empty.txt")), QByteArray("\xEF\xBB\xBF"));
+}
+
+TEST_F(DocumentTest, UntitledEmptyDocumentSavesAsAnEmptyFile)
+{
+    Dialogs.SaveAnswers = {PathOf("new.txt")};
+    Choose(Form->FileSave);
+    EXPECT_EQ(ReadBytes(PathOf("new.txt")), QByteArray());
+    EXPECT_EQ(Form->FileName(), PathOf("new.txt"));
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("new.txt - Scrivane"));
+}
+
+TEST_F(DocumentTest, SaveAsOntoAnExistingFileAsksAndOnlyYesWrites)
+{
+    const QString path = PathOf("exists.txt");
+    WriteBytes(path, "keep");
+    Type("text");
+    for (int answer : {IDNO, IDCANCEL}) {
+        Dialogs.SaveAnswers = {path};
+        Dialogs.MessageBoxAnswers = {answer};
+        Choose(Form->FileSaveAs);
+        EXPECT_EQ(ReadBytes(path), QByteArray("keep"));
+        EXPECT_EQ(Form->FileName(), QStringLiteral("未命名"));
+    }
+    const auto prompt = Dialogs.CallsOf("MessageBox").back();
+    EXPECT_EQ(prompt.Text, QStringLiteral("%1 已存在。\r\n要替换它吗？").arg(path));
+    EXPECT_EQ(prompt.Owner, nullptr);
+    EXPECT_EQ(prompt.Flags, unsigned(MB_YESNOCANCEL | MB_ICONINFORMATION));
+
+    Dialogs.SaveAnswers = {path};
+    Dialogs.MessageBoxAnswers = {IDYES};
+    Choose(Form->FileSaveAs);
+    EXPECT_EQ(ReadBytes(path), QByteArray("text"));
+    EXPECT_FALSE(Form->Memo1->Modified());
+}
+
+TEST_F(DocumentTest, OpenErrorsKeepTheDocument)
+{
+    QDir(Folder.path()).mkdir("folder");
+    Type("mine");
+    for (const QString &path : {PathOf("absent.txt"), PathOf("folder")}) {
+        Dialogs.Reset();
+        Dialogs.MessageBoxAnswers = {IDNO};
+        Dialogs.OpenAnswers = {path};
+        Choose(Form->FileOpen);
+        ASSERT_EQ(ErrorBoxes().size(), 1u) << path.toStdString();
+        EXPECT_TRUE(ErrorBoxes()[0].Text.startsWith(QStringLiteral("Cannot open file \"%1\". ").arg(path)))
+            << ErrorBoxes()[0].Text.toStdString();
+        EXPECT_EQ(ErrorBoxes()[0].Caption, QStringLiteral("Scrivane"));
+        EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("mine"));
+        EXPECT_TRUE(Form->Memo1->Modified());
+        EXPECT_EQ(Form->FileName(), QStringLiteral("未命名"));
+    }
+}
+
+TEST_F(DocumentTest, SaveErrorsKeepNameCaptionAndModifiedFlag)
+{
+    WriteBytes(PathOf("plain"), "x");
+    QDir(Folder.path()).mkdir("folder");
+    Type("text");
+    for (const QString &path : {PathOf("missing/a.txt"), PathOf("plain/a.txt"), PathOf("folder")}) {
+        Dialogs.Reset();
+        Dialogs.SaveAnswers = {path};
+        if (QFileInfo::exists(path))
+            Dialogs.MessageBoxAnswers = {IDYES};
+        Choose(Form->FileSaveAs);
+        ASSERT_EQ(ErrorBoxes().size(), 1u) << path.toStdString();
+        EXPECT_TRUE(ErrorBoxes()[0].Text.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path)));
+        EXPECT_EQ(Form->FileName(), QStringLiteral("未命名"));
+        EXPECT_TRUE(Form->Memo1->Modified());
+    }
+}
+
+TEST_F(DocumentTest, SaveFailingPartWayLeavesTheOldFileIntact)
+{
+    const QString path = PathOf("big.txt");
+    WriteBytes(path, "old content");
+    Form->OpenFile(path);
+    Form->Memo1->SetText(QString(100000, u'x'));
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    Choose(Form->FileSave);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    ASSERT_EQ(ErrorBoxes().size(), 1u);
+    EXPECT_TRUE(ErrorBoxes()[0].Text.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path)));
+    EXPECT_EQ(ReadBytes(path), QByteArray("old content"));
+    EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files), QStringList{"big.txt"});
+    EXPECT_TRUE(Form->Memo1->Modified());
+}
+
+TEST_F(DocumentTest, UndecodableBytesAreShownAsSubstitutesWithANotice)
+{
+    const QString path = PathOf("bad.txt");
+    WriteBytes(path, "\xEF\xBB\xBF" "ok\xFFok");
+    Form->OpenFile(path);
+    EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("ok\uFFFDok"));
+    EXPECT_FALSE(Form->Memo1->Modified());
+    const auto notices = Dialogs.CallsOf("MessageBox");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices[0].Text.contains(path));
+    EXPECT_EQ(notices[0].Flags, unsigned(MB_OK | MB_ICONWARNING));
+    // Nothing is written unless the user saves.
+    EXPECT_EQ(ReadBytes(path), QByteArray("\xEF\xBB\xBF" "ok\xFFok"));
+}
+
+TEST_F(DocumentTest, DropOpensOnlyTheFirstFileAfterThePrompt)
+{
+    const QString a = PathOf("a.txt"), b = PathOf("b.txt");
+    WriteBytes(a, "first");
+    WriteBytes(b, "second");
+    Type("draft");
+    Dialogs.MessageBoxAnswers = {IDNO};
+    RunGuarded([&] { Form->WMDropFiles({a, b, PathOf("c.txt")}); });
+    EXPECT_EQ(Dialogs.CallsOf("MessageBox").size(), 1u);
+    EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("first"));
+    EXPECT_EQ(Form->FileName(), a);
+    EXPECT_FALSE(Form->Memo1->Modified());
+}
+
+TEST_F(DocumentTest, DroppingAFolderShowsTheOpenError)
+{
+    QDir(Folder.path()).mkdir("folder");
+    RunGuarded([&] { Form->WMDropFiles({PathOf("folder")}); });
+    ASSERT_EQ(ErrorBoxes().size(), 1u);
+    EXPECT_TRUE(ErrorBoxes()[0].Text.startsWith(QStringLiteral("Cannot open file \"%1\"").arg(PathOf("folder"))));
+    EXPECT_EQ(Form->FileName(), QStringLiteral("未命名"));
+}
+
+TEST_F(DocumentTest, SaveOnANamedDocumentWritesWithoutAnyDialog)
+{
+    const QString path = PathOf("named.txt");
+    WriteBytes(path, "v1");
+    Form->OpenFile(path);
+    Type("+");
+    Choose(Form->FileSave);
+    EXPECT_TRUE(Dialogs.Calls.empty());
+    EXPECT_EQ(ReadBytes(path), QByteArray("v1+"));
+    EXPECT_FALSE(Form->Memo1->Modified());
+}
+
+} // namespace

@@ -1,0 +1,187 @@
+// Reading and writing text files: signatures, code pages, line breaks,
+// substitutes and atomic replacement.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "Fixtures.h"
+#include "platform/Exceptions.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+QByteArray Bytes(std::initializer_list<int> values)
+{
+    QByteArray bytes;
+    for (int v : values)
+        bytes.append(char(v));
+    return bytes;
+}
+
+TEST(TextCodec, EncodingIsChosenBySignatureAndSignatureIsSkipped)
+{
+    struct Case {
+        QByteArray bytes;
+        TEncoding::Kind kind;
+        QString text;
+    } cases[] = {
+        {QByteArray("\xEF\xBB\xBF") + QStringLiteral("中a").toUtf8(), TEncoding::UTF8, QStringLiteral("中a")},
+        {Bytes({0xFF, 0xFE, 0x2D, 0x4E, 'a', 0}), TEncoding::UTF16LE, QStringLiteral("中a")},
+        {Bytes({0xFE, 0xFF, 0x4E, 0x2D, 0, 'a'}), TEncoding::UTF16BE, QStringLiteral("中a")},
+        {QStringLiteral("中a").toUtf8(), TEncoding::Ansi, QStringLiteral("中a")},
+        {Bytes({0xEF, 0xBB, 0xBF, 0xEF, 0xBB, 0xBF, 'x'}), TEncoding::UTF8, QString(QChar(0xFEFF)) + u'x'},
+        {QByteArray(), TEncoding::Ansi, QString()},
+        {QByteArray("\xEF\xBB\xBF"), TEncoding::UTF8, QString()},
+        {Bytes({0xFF, 0xFE}), TEncoding::UTF16LE, QString()},
+    };
+    for (const Case &c : cases) {
+        const TDecodedText decoded = DecodeText(c.bytes, QStringLiteral("UTF-8"));
+        EXPECT_EQ(decoded.Encoding.kind, c.kind) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(decoded.Text, c.text) << c.bytes.toHex().toStdString();
+        EXPECT_FALSE(decoded.HadSubstitutes) << c.bytes.toHex().toStdString();
+    }
+}
+
+TEST(TextCodec, EveryLineBreakBecomesCrLf)
+{
+    EXPECT_EQ(DecodeText("a\nb\rc\r\nd\n\re", "UTF-8").Text, QStringLiteral("a\r\nb\r\nc\r\nd\r\n\r\ne"));
+    EXPECT_EQ(DecodeText("\r\r\n\n", "UTF-8").Text, QStringLiteral("\r\n\r\n\r\n"));
+}
+
+TEST(TextCodec, NulCharactersAreKept)
+{
+    const QByteArray bytes("a\0b\0", 4);
+    const TDecodedText decoded = DecodeText(bytes, "UTF-8");
+    EXPECT_EQ(decoded.Text.size(), 4);
+    EXPECT_EQ(EncodeText(decoded.Text, decoded.Encoding), bytes);
+}
+
+TEST(TextCodec, CodePagesGoThroughIconv)
+{
+    const QByteArray gbk = Bytes({0xD6, 0xD0, 0xCE, 0xC4, 'a'}); // 中文a
+    const TDecodedText chinese = DecodeText(gbk, "GBK");
+    EXPECT_EQ(chinese.Text, QStringLiteral("中文a"));
+    EXPECT_EQ(chinese.Encoding, TEncoding::AnsiOf("GBK"));
+    EXPECT_EQ(EncodeText(chinese.Text, chinese.Encoding), gbk);
+
+    const QByteArray cp1252 = Bytes({'c', 'a', 'f', 0xE9, ' ', 0x80}); // café €
+    const TDecodedText western = DecodeText(cp1252, "CP1252");
+    EXPECT_EQ(western.Text, QStringLiteral("café €"));
+    EXPECT_EQ(EncodeText(western.Text, western.Encoding), cp1252);
+}
+
+TEST(TextCodec, CharactersTheCodePageCannotHoldBecomeItsDefaultCharacter)
+{
+    EXPECT_EQ(EncodeText(QStringLiteral("a中") + QString::fromUcs4(U"\U0001F600") + "b", TEncoding::AnsiOf("CP1252")),
+              QByteArray("a??b"));
+}
+
+TEST(TextCodec, UndecodableBytesBecomeSubstitutesAndAreReported)
+{
+    struct Case {
+        QByteArray bytes;
+        QString codeset;
+        QString text;
+    } cases[] = {
+        {Bytes({0xEF, 0xBB, 0xBF, 'a', 0xFF, 'b'}), "UTF-8", QStringLiteral("a\uFFFDb")},
+        {Bytes({'a', 0xC3, 'b'}), "UTF-8", QStringLiteral("a\uFFFDb")},
+        {Bytes({'a', 0x81, 'b'}), "CP1252", QStringLiteral("a\uFFFDb")},
+        {Bytes({'a', 0xD6}), "GBK", QStringLiteral("a\uFFFD")},
+        {Bytes({0xFF, 0xFE, 'a', 0, 'b'}), "UTF-8", QStringLiteral("a\uFFFD")},      // odd length
+        {Bytes({0xFF, 0xFE, 0x00, 0xD8, 'a', 0}), "UTF-8", QStringLiteral("\uFFFDa")}, // lone surrogate
+    };
+    for (const Case &c : cases) {
+        const TDecodedText decoded = DecodeText(c.bytes, c.codeset);
+        EXPECT_TRUE(decoded.HadSubstitutes) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(decoded.Text, c.text) << c.bytes.toHex().toStdString();
+    }
+}
+
+TEST(TextCodec, SavingWritesTheTextExactlyWithTheSignatureOfItsEncoding)
+{
+    const QString text = QStringLiteral("中\r\nb\r\n");
+    EXPECT_EQ(EncodeText(text, {TEncoding::UTF8, {}}), QByteArray("\xEF\xBB\xBF") + text.toUtf8());
+    EXPECT_EQ(EncodeText(text, {TEncoding::UTF16LE, {}}),
+              Bytes({0xFF, 0xFE, 0x2D, 0x4E, '\r', 0, '\n', 0, 'b', 0, '\r', 0, '\n', 0}));
+    EXPECT_EQ(EncodeText(text, {TEncoding::UTF16BE, {}}),
+              Bytes({0xFE, 0xFF, 0x4E, 0x2D, 0, '\r', 0, '\n', 0, 'b', 0, '\r', 0, '\n'}));
+    EXPECT_EQ(EncodeText(text, TEncoding::AnsiOf("UTF-8")), text.toUtf8());
+    // The empty document.
+    EXPECT_EQ(EncodeText({}, TEncoding::AnsiOf("GBK")), QByteArray());
+    EXPECT_EQ(EncodeText({}, {TEncoding::UTF8, {}}), QByteArray("\xEF\xBB\xBF"));
+    EXPECT_EQ(EncodeText({}, {TEncoding::UTF16LE, {}}), Bytes({0xFF, 0xFE}));
+}
+
+TEST(TextCodec, ByteExactRoundTrips)
+{
+    const QByteArray files[] = {
+        QByteArray("\xEF\xBB\xBF") + QStringLiteral("一\r\n二").toUtf8(),
+        Bytes({0xFF, 0xFE, 'x', 0, '\r', 0, '\n', 0, 0x3D, 0xD8, 0x00, 0xDE}),
+        Bytes({0xFE, 0xFF, 0, 'x'}),
+        QStringLiteral("plain\r\ntext\r\n").toUtf8(),
+    };
+    for (const QByteArray &bytes : files) {
+        const TDecodedText decoded = DecodeText(bytes, "UTF-8");
+        EXPECT_EQ(EncodeText(decoded.Text, decoded.Encoding), bytes) << bytes.toHex().toStdString();
+    }
+}
+
+class AtomicWrite : public testing::Test {
+protected:
+    QTemporaryDir Folder;
+    QString PathOf(const QString &name) const { return Folder.filePath(name); }
+};
+
+TEST_F(AtomicWrite, ReplacesContentKeepsPermissionsAndLeavesNoTemporaryFile)
+{
+    const QString path = PathOf("doc.txt");
+    WriteBytes(path, "old content");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    WriteFileAtomically(path, "new");
+    EXPECT_EQ(ReadBytes(path), QByteArray("new"));
+    EXPECT_EQ(QFile::permissions(path) & 0x7077 /* owner, group, others */, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files), QStringList{"doc.txt"});
+}
+
+TEST_F(AtomicWrite, WritesThroughASymbolicLink)
+{
+    const QString target = PathOf("target.txt");
+    const QString link = PathOf("link.txt");
+    WriteBytes(target, "old");
+    ASSERT_TRUE(QFile::link(target, link));
+    WriteFileAtomically(link, "new");
+    EXPECT_EQ(QFileInfo(link).isSymLink(), true);
+    EXPECT_EQ(ReadBytes(target), QByteArray("new"));
+}
+
+TEST_F(AtomicWrite, FailuresRaiseCannotCreateFileWithTheReason)
+{
+    WriteBytes(PathOf("plain"), "x");
+    QDir(Folder.path()).mkdir("folder");
+    for (const QString &path : {PathOf("missing/doc.txt"), PathOf("plain/doc.txt"), PathOf("folder")}) {
+        try {
+            WriteFileAtomically(path, "data");
+            ADD_FAILURE() << "no error for " << path.toStdString();
+        } catch (const EFCreateError &e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path)))
+                << e.Message().toStdString();
+            EXPECT_GT(e.Message().size(), QStringLiteral("Cannot create file \"%1\". ").arg(path).size());
+        }
+    }
+    EXPECT_EQ(ReadBytes(PathOf("plain")), QByteArray("x"));
+}
+
+TEST_F(AtomicWrite, ReadingAMissingFileRaisesCannotOpenFile)
+{
+    const QString path = PathOf("absent.txt");
+    try {
+        ReadFileBytes(path);
+        ADD_FAILURE() << "no error";
+    } catch (const EFOpenError &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot open file \"%1\". ").arg(path)))
+            << e.Message().toStdString();
+    }
+}
+
+} // namespace
