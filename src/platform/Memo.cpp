@@ -181,10 +181,12 @@ QString TMemoLines::Text() const
 
 void TMemoLines::LoadFromFile(const QString &path)
 {
-    TDecodedText decoded = DecodeText(ReadFileBytes(path), AnsiCodeset());
-    if (decoded.Text.size() > TMemo::Capacity)
+    TDecodedUtf8 decoded = DecodeTextToUtf8(ReadFileBytes(path), AnsiCodeset());
+    // UTF-8 never has fewer bytes than UTF-16 has code units.
+    if (decoded.Utf8.size() > TMemo::Capacity)
         throw EOutOfResources(QStringLiteral("Text exceeds memo capacity"));
-    FMemo.ReplaceAll(decoded.Text);
+    FMemo.ReplaceAll(decoded.Utf8);
+    decoded.Utf8 = QByteArray();
     FMemo.FModified = true;
     FEncoding = decoded.Encoding;
     FLastLoadHadSubstitutes = decoded.HadSubstitutes;
@@ -192,7 +194,11 @@ void TMemoLines::LoadFromFile(const QString &path)
 
 void TMemoLines::SaveToFile(const QString &path) const
 {
-    WriteFileAtomically(path, EncodeText(FMemo.Text(), FEncoding));
+    // The control holds UTF-8: a UTF-8 document is written from its buffer.
+    if (IsUtf8Encoding(FEncoding))
+        WriteFileAtomically(path, SignatureOf(FEncoding), FMemo.Utf8View());
+    else
+        WriteFileAtomically(path, EncodeText(FMemo.Text(), FEncoding));
 }
 
 void TMemoLines::Clear()
@@ -302,13 +308,17 @@ QString TMemo::TextRange(long start, long end) const
     return QString::fromUtf8(p, end - start);
 }
 
-QString TMemo::Text() const
+QByteArrayView TMemo::Utf8View() const
 {
     const long length = Send(SCI_GETLENGTH);
     if (length == 0)
         return {};
-    const char *p = reinterpret_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-    return QString::fromUtf8(p, length);
+    return QByteArrayView(reinterpret_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER)), length);
+}
+
+QString TMemo::Text() const
+{
+    return QString::fromUtf8(Utf8View());
 }
 
 int TMemo::GetTextLen() const
@@ -319,13 +329,17 @@ int TMemo::GetTextLen() const
                Send(SCI_COUNTCODEUNITS, U(lastStart), Send(SCI_GETLENGTH)));
 }
 
-void TMemo::ReplaceAll(const QString &text)
+void TMemo::ReplaceAll(const QByteArray &utf8)
 {
-    const QByteArray bytes = text.toUtf8();
     TEditUnlock unlock(*this);
     TUndoOff undoOff(*this);
+    // The UTF-16 line index is built in one pass after the text is in place,
+    // far faster than keeping it up to date through a bulk change.
+    Send(SCI_RELEASELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
     Send(SCI_CLEARALL);
-    Send(SCI_APPENDTEXT, U(bytes.size()), bytes.constData());
+    Send(SCI_ALLOCATE, U(utf8.size() + 1));
+    Send(SCI_APPENDTEXT, U(utf8.size()), utf8.constData());
+    Send(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
     Send(SCI_GOTOPOS, 0);
 }
 
@@ -335,7 +349,7 @@ void TMemo::SetText(const QString &text)
         return;
     if (text.size() > Capacity)
         throw EOutOfResources(QStringLiteral("Text exceeds memo capacity"));
-    ReplaceAll(text);
+    ReplaceAll(text.toUtf8());
     FModified = true;
 }
 

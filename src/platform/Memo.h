@@ -65,6 +65,8 @@ public:
     TMemoLines Lines{*this};
 
     QString Text() const;
+    // The content as the control holds it, UTF-8; valid until the next change.
+    QByteArrayView Utf8View() const;
     // Replaces everything; not undoable, so the undo history is emptied. Skipped
     // when the text is equal; marks the control modified when it changed.
     void SetText(const QString &text);
@@ -146,7 +148,7 @@ private:
     QString TextRange(long start, long end) const;
     // Replaces the whole content without undo, leaving the modified flag to
     // the caller.
-    void ReplaceAll(const QString &text);
+    void ReplaceAll(const QByteArray &utf8);
     void RestrictKeysToPlainEditing();
 
     bool FModified = false;

@@ -11,6 +11,8 @@
 
 namespace {
 
+const QByteArray Utf8Signature("\xEF\xBB\xBF");
+
 bool IsUtf8Name(const QString &codeset)
 {
     return codeset.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0 ||
@@ -186,6 +188,75 @@ QByteArray EncodeCodePage(const QString &text, const QString &codeset)
     return result;
 }
 
+// Length of the valid UTF-8 sequence at p (at most n bytes), or 0. Overlong
+// forms and encoded surrogates are invalid.
+int ValidUtf8SequenceLength(const unsigned char *p, qsizetype n)
+{
+    const unsigned char lead = p[0];
+    if (lead < 0x80)
+        return 1;
+    auto continuation = [&](qsizetype i) { return i < n && (p[i] & 0xC0) == 0x80; };
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return continuation(1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        if (!continuation(1) || !continuation(2))
+            return 0;
+        if ((lead == 0xE0 && p[1] < 0xA0) || (lead == 0xED && p[1] >= 0xA0))
+            return 0;
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        if (!continuation(1) || !continuation(2) || !continuation(3))
+            return 0;
+        if ((lead == 0xF0 && p[1] < 0x90) || (lead == 0xF4 && p[1] >= 0x90))
+            return 0;
+        return 4;
+    }
+    return 0;
+}
+
+// Checks UTF-8 and counts the CR and LF bytes that are not part of a CR LF
+// pair. False when a byte sequence is invalid.
+bool ScanUtf8(const unsigned char *p, qsizetype n, qsizetype &loneBreaks)
+{
+    loneBreaks = 0;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c >= 0x80) {
+            const int length = ValidUtf8SequenceLength(p + i, n - i);
+            if (length == 0)
+                return false;
+            i += length;
+            continue;
+        }
+        if (c == '\r' && i + 1 < n && p[i + 1] == '\n')
+            i += 2;
+        else {
+            loneBreaks += c == '\r' || c == '\n';
+            ++i;
+        }
+    }
+    return true;
+}
+
+QByteArray NormaliseUtf8Breaks(const unsigned char *p, qsizetype n, qsizetype loneBreaks)
+{
+    QByteArray result(n + loneBreaks, Qt::Uninitialized);
+    char *out = result.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char c = p[i];
+        if (c == '\r' || c == '\n') {
+            *out++ = '\r';
+            *out++ = '\n';
+            if (c == '\r' && i + 1 < n && p[i + 1] == '\n')
+                ++i;
+        } else {
+            *out++ = char(c);
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 QString TEncoding::DisplayName() const
@@ -232,10 +303,30 @@ TDecodedText DecodeText(const QByteArray &bytes, const QString &ansiCodeset)
     return result;
 }
 
+TDecodedUtf8 DecodeTextToUtf8(const QByteArray &bytes, const QString &ansiCodeset)
+{
+    const bool signature = bytes.startsWith("\xEF\xBB\xBF");
+    const bool noOtherSignature = !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF");
+    if (signature || (noOtherSignature && IsUtf8Name(ansiCodeset))) {
+        const qsizetype skip = signature ? 3 : 0;
+        const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData()) + skip;
+        const qsizetype n = bytes.size() - skip;
+        qsizetype loneBreaks = 0;
+        if (ScanUtf8(p, n, loneBreaks)) {
+            const TEncoding encoding = signature ? TEncoding{TEncoding::UTF8, {}} : TEncoding::AnsiOf(ansiCodeset);
+            if (loneBreaks == 0)
+                return {skip == 0 ? bytes : bytes.sliced(skip), encoding, false};
+            return {NormaliseUtf8Breaks(p, n, loneBreaks), encoding, false};
+        }
+    }
+    TDecodedText decoded = DecodeText(bytes, ansiCodeset);
+    return {decoded.Text.toUtf8(), decoded.Encoding, decoded.HadSubstitutes};
+}
+
 QByteArray EncodeText(const QString &text, const TEncoding &encoding)
 {
     switch (encoding.kind) {
-    case TEncoding::UTF8: return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case TEncoding::UTF8: return Utf8Signature + text.toUtf8();
     case TEncoding::UTF16LE: {
         QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
         return encoder.encode(text);
@@ -249,6 +340,16 @@ QByteArray EncodeText(const QString &text, const TEncoding &encoding)
     return IsUtf8Name(encoding.Codeset) ? text.toUtf8() : EncodeCodePage(text, encoding.Codeset);
 }
 
+bool IsUtf8Encoding(const TEncoding &encoding)
+{
+    return encoding.kind == TEncoding::UTF8 || (encoding.kind == TEncoding::Ansi && IsUtf8Name(encoding.Codeset));
+}
+
+QByteArray SignatureOf(const TEncoding &encoding)
+{
+    return encoding.kind == TEncoding::UTF8 ? Utf8Signature : QByteArray();
+}
+
 QByteArray ReadFileBytes(const QString &path)
 {
     QFile file(path);
@@ -260,15 +361,22 @@ QByteArray ReadFileBytes(const QString &path)
     return bytes;
 }
 
-void WriteFileAtomically(const QString &path, const QByteArray &bytes)
+void WriteFileAtomically(const QString &path, QByteArrayView bytes)
+{
+    WriteFileAtomically(path, {}, bytes);
+}
+
+void WriteFileAtomically(const QString &path, QByteArrayView prefix, QByteArrayView body)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw EFCreateError(path, file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw EFCreateError(path, reason);
+    for (QByteArrayView part : {prefix, body}) {
+        if (file.write(part.data(), part.size()) != part.size()) {
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            throw EFCreateError(path, reason);
+        }
     }
     if (!file.commit())
         throw EFCreateError(path, file.errorString());

@@ -1,0 +1,241 @@
+// Measures the editor on large generated documents through the real main
+// window on the offscreen platform, and prints one table: operation, size,
+// median time, and the peak resident memory of the process so far. A baseline
+// row (reading the file and decoding it with Qt) is measured in the same run.
+//
+// Usage: scrivane-bench [--quick] [folder for the generated files]
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sys/resource.h>
+#include <vector>
+
+#include "app/Scrivane.h"
+#include "platform/Dialogs.h"
+#include "platform/Dispatch.h"
+#include "platform/System.h"
+#include "search/FindDialog.h"
+#include "texttools/StringFunctions.h"
+
+namespace {
+
+// Answers every dialog at once: OK and No to boxes, a preset text to prompts.
+class TBenchDialogs : public IDialogs {
+public:
+    QString InputAnswer;
+    int MessageBox(QWidget *, const QString &, const QString &, unsigned flags) override
+    {
+        return (flags & 0xF) == MB_YESNOCANCEL || (flags & 0xF) == MB_YESNO ? IDNO : IDOK;
+    }
+    QString InputBox(const QString &, const QString &, const QString &defaultText) override
+    {
+        return InputAnswer.isEmpty() ? defaultText : InputAnswer;
+    }
+    bool OpenDialog(QWidget *, const QString &, const QString &, QString &) override { return false; }
+    bool SaveDialog(QWidget *, const QString &, const QString &, QString &) override { return false; }
+    bool FontDialog(QWidget *, TFont &) override { return false; }
+    void ShowMessage(const QString &) override {}
+    void AboutBox(QWidget *, const QString &, const QString &, const QIcon &) override {}
+    void OpenUrl(const QUrl &) override {}
+};
+
+long PeakResidentMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// One line of mixed Chinese and ASCII text, about 64 bytes in UTF-8; every
+// line holds "行" once, so Replace All of it makes one replacement per line.
+QString SampleLine(int i)
+{
+    static const QString words[] = {QStringLiteral("编辑器"), QStringLiteral("quick"), QStringLiteral("文本"),
+                                    QStringLiteral("brown"),  QStringLiteral("测试"),  QStringLiteral("fox 42")};
+    return QStringLiteral("第%1行 %2 jumps over %3 lazy dogs %4 and %5.")
+        .arg(i, 7, 10, QChar(u'0'))
+        .arg(words[i % 6], words[(i + 1) % 6], words[(i + 2) % 6], words[(i + 3) % 6]);
+}
+
+QString Document(qsizetype targetBytes)
+{
+    QString text;
+    text.reserve(targetBytes);
+    qsizetype bytes = 0;
+    for (int i = 0; bytes < targetBytes; ++i) {
+        const QString line = SampleLine(i) + QStringLiteral("\r\n");
+        bytes += line.toUtf8().size();
+        text += line;
+    }
+    return text;
+}
+
+struct TSample {
+    QString Name;
+    QString Path;
+    qsizetype Bytes;
+};
+
+class TBench {
+public:
+    TBench(int runs) : FRuns(runs) {}
+
+    void Row(const QString &operation, const TSample &sample, const std::function<void()> &prepare,
+             const std::function<void()> &work)
+    {
+        std::vector<double> times;
+        for (int run = 0; run < FRuns; ++run) {
+            if (prepare)
+                prepare();
+            QElapsedTimer timer;
+            timer.start();
+            work();
+            times.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("| %-28s | %-22s | %10.1f | %8ld |\n", qPrintable(operation), qPrintable(sample.Name),
+                    times[times.size() / 2], PeakResidentMegabytes());
+        std::fflush(stdout);
+    }
+
+private:
+    int FRuns;
+};
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    CreateStringFunction();
+    QApplication application(argc, argv);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    const bool quick = arguments.removeAll(QStringLiteral("--quick")) > 0;
+    QTemporaryDir temporary;
+    const QString folder = arguments.isEmpty() ? temporary.path() : arguments.first();
+    QDir().mkpath(folder);
+    SetExecutableDirectoryForTesting(folder);
+    TBenchDialogs dialogs;
+    SetDialogs(&dialogs);
+
+    std::vector<TSample> samples;
+    for (const auto &[name, megabytes] : {std::pair{"1 MB", 1}, std::pair{"16 MB", 16}, std::pair{"64 MB", 64}}) {
+        if (quick && megabytes > 1)
+            continue;
+        const QString text = Document(qsizetype(megabytes) << 20);
+        const QString utf8 = folder + QStringLiteral("/doc-%1mb-utf8.txt").arg(megabytes);
+        const QString utf16 = folder + QStringLiteral("/doc-%1mb-utf16.txt").arg(megabytes);
+        WriteFile(utf8, text.toUtf8());
+        QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+        WriteFile(utf16, encoder.encode(text));
+        samples.push_back({QStringLiteral("%1 UTF-8").arg(name), utf8, QFileInfo(utf8).size()});
+        samples.push_back({QStringLiteral("%1 UTF-16").arg(name), utf16, QFileInfo(utf16).size()});
+    }
+    if (!quick) {
+        const QString single = folder + QStringLiteral("/single-line-16mb.txt");
+        WriteFile(single, Document(16 << 20).remove(QStringLiteral("\r\n")).toUtf8());
+        samples.push_back({QStringLiteral("16 MB one line"), single, QFileInfo(single).size()});
+    }
+
+    TBench bench(quick ? 1 : 3);
+    std::printf("| %-28s | %-22s | %10s | %8s |\n", "operation", "document", "median ms", "peak MB");
+    std::printf("|------------------------------|------------------------|------------|----------|\n");
+
+    for (const TSample &sample : samples) {
+        bench.Row(QStringLiteral("baseline: read + decode"), sample, {}, [&] {
+            QFile file(sample.Path);
+            file.open(QIODevice::ReadOnly);
+            const QByteArray bytes = file.readAll();
+            const bool utf16 = bytes.startsWith("\xFF\xFE");
+            QStringDecoder decoder(utf16 ? QStringConverter::Utf16LE : QStringConverter::Utf8);
+            const QString text = decoder.decode(utf16 ? bytes.mid(2) : bytes);
+            Q_UNUSED(text);
+        });
+        const QString copy = folder + QStringLiteral("/copy.txt");
+        bench.Row(QStringLiteral("baseline: plain write"), sample, {}, [&] {
+            QFile in(sample.Path);
+            in.open(QIODevice::ReadOnly);
+            WriteFile(copy, in.readAll());
+        });
+
+        auto form = std::make_unique<TScrivaneForm>();
+        form->show();
+        auto open = [&] {
+            RunGuarded([&] { form->OpenFile(sample.Path); });
+            form->repaint();
+        };
+        auto openCopy = [&] {
+            QFile::remove(copy);
+            QFile::copy(sample.Path, copy);
+            RunGuarded([&] { form->OpenFile(copy); });
+        };
+        auto click = [&](TMenuItem *item) { RunGuarded([item] { item->Click(); }); };
+        auto ensureWrap = [&](bool wrap) {
+            if (form->mni_WordWrap->Checked() != wrap)
+                click(form->mni_WordWrap);
+        };
+
+        bench.Row(QStringLiteral("open"), sample, {}, open);
+        bench.Row(QStringLiteral("save"), sample, openCopy, [&] { click(form->FileSave); });
+        bench.Row(QStringLiteral("word wrap on + off"), sample, open, [&] {
+            click(form->mni_WordWrap);
+            form->repaint();
+            click(form->mni_WordWrap);
+            form->repaint();
+        });
+        bench.Row(QStringLiteral("go to last line"), sample, [&] {
+            open();
+            ensureWrap(false);
+            dialogs.InputAnswer = QString::number(form->Memo1->Lines.Count());
+        }, [&] { click(form->mni_GoTo); });
+        dialogs.InputAnswer.clear();
+        bench.Row(QStringLiteral("statistics"), sample, {}, [&] { click(form->Total1); });
+
+        LastFindText = QStringLiteral("jumps");
+        form->FindDialog1->SetOptions(frDown);
+        bench.Row(QStringLiteral("find next (near)"), sample, [&] { form->Memo1->SetSelStart(0); },
+                  [&] { click(form->mni_FindNext); });
+        LastFindText = SampleLine(form->Memo1->Lines.Count() - 1).left(12);
+        bench.Row(QStringLiteral("find next (far)"), sample, [&] { form->Memo1->SetSelStart(0); },
+                  [&] { click(form->mni_FindNext); });
+        LastFindText = QStringLiteral("not in the document");
+        bench.Row(QStringLiteral("find next (not found)"), sample, [&] { form->Memo1->SetSelStart(0); },
+                  [&] { click(form->mni_FindNext); });
+
+        form->ReplaceDialog1->SetFindText(QStringLiteral("行"));
+        form->ReplaceDialog1->SetReplaceText(QStringLiteral("line"));
+        form->ReplaceDialog1->SetOptions(frDown | frReplaceAll);
+        bench.Row(QStringLiteral("replace all (one per line)"), sample, open,
+                  [&] { RunGuarded([&] { form->ReplaceDialog1Replace(form->ReplaceDialog1); }); });
+
+        const std::pair<const char *, TMenuItem *> tools[] = {
+            {"tool: blank lines", form->NoBank},         {"tool: spaces", form->NoSpace},
+            {"tool: digits", form->NoNumber},            {"tool: letters", form->NoLetter},
+            {"tool: upper case", form->upperCase},       {"tool: lower case", form->Lowercase},
+            {"tool: join into one line", form->CombineOne}, {"tool: re-break lines", form->ReLine},
+            {"tool: capital first letters", form->UpperFirstLatter}, {"tool: number lines", form->InsertNumber},
+            {"tool: append string", form->mni_InsertRightStr},
+        };
+        for (const auto &[name, item] : tools)
+            bench.Row(QString::fromLatin1(name), sample, open, [&, item = item] { click(item); });
+
+        form->Memo1->SetModified(false);
+        form.reset();
+    }
+    FreeStringFunction();
+    return 0;
+}
