@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <algorithm>
 #include <utility>
 
 #include "platform/Exceptions.h"
@@ -87,12 +88,16 @@ void TPrinter::PrintPages(const std::vector<TPage> &pages)
     painter.scale(scale, scale);
     painter.setBackgroundMode(Qt::OpaqueMode);
     painter.setBackground(Qt::white);
-    for (size_t page = 0; page < pages.size(); ++page) {
-        if (page > 0 && !FDevice.newPage()) {
+    // A printer that cannot make copies itself (a PDF file) gets the job
+    // once per copy.
+    const int copies = FDevice.supportsMultipleCopies() ? 1 : std::max(1, FDevice.copyCount());
+    const size_t sheets = pages.size() * size_t(copies);
+    for (size_t sheet = 0; sheet < sheets; ++sheet) {
+        if (sheet > 0 && !FDevice.newPage()) {
             FDevice.abort();
             RaisePrintError(FDevice);
         }
-        for (const TTextRun &run : pages[page]) {
+        for (const TTextRun &run : pages[sheet % pages.size()]) {
             QFont font = run.Font.ToQFont();
             font.setPointSizeF(font.pointSizeF() / scale);
             painter.setFont(font);
