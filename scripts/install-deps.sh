@@ -9,6 +9,7 @@ packages=(
   libgtest-dev googletest
   fonts-wqy-zenhei
   xvfb xauth xdotool x11-utils imagemagick
+  poppler-utils
 )
 
 missing=()

@@ -7,6 +7,8 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPushButton>
 
 namespace {
@@ -150,4 +152,19 @@ void TQtDialogs::AboutBox(QWidget *owner, const QString &appName, const QString 
 void TQtDialogs::OpenUrl(const QUrl &url)
 {
     QDesktopServices::openUrl(url);
+}
+
+bool TQtDialogs::PrintDialog(QWidget *owner, QPrinter &printer)
+{
+    QPrintDialog dialog(&printer, owner);
+    // No page range, no selection, no current page: the whole document is
+    // printed. A PDF file counts as one more printer.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool TQtDialogs::PageSetupDialog(QWidget *owner, QPrinter &printer)
+{
+    QPageSetupDialog dialog(&printer, owner);
+    return dialog.exec() == QDialog::Accepted;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/Font.h"
 
+class QPrinter;
 class QWidget;
 
 // Buttons, icons and answers of the message box, with the values of the
@@ -43,6 +44,13 @@ public:
     virtual void AboutBox(QWidget *owner, const QString &appName, const QString &text, const QIcon &icon) = 0;
     // Opens a file or web address with the desktop's default application.
     virtual void OpenUrl(const QUrl &url) = 0;
+    // The print dialog on the printer: on confirmation the chosen printer,
+    // its settings and the copies are the printer's. Returns false when
+    // cancelled.
+    virtual bool PrintDialog(QWidget *owner, QPrinter &printer) = 0;
+    // The page-setup dialog, initialised from the printer; on confirmation
+    // the chosen paper, orientation and margins are the printer's.
+    virtual bool PageSetupDialog(QWidget *owner, QPrinter &printer) = 0;
 };
 
 IDialogs &Dialogs();
@@ -60,6 +68,8 @@ public:
     void ShowMessage(const QString &text) override;
     void AboutBox(QWidget *owner, const QString &appName, const QString &text, const QIcon &icon) override;
     void OpenUrl(const QUrl &url) override;
+    bool PrintDialog(QWidget *owner, QPrinter &printer) override;
+    bool PageSetupDialog(QWidget *owner, QPrinter &printer) override;
 };
 
 // Turns "display|mask|..." into Qt's "display (mask);;..." form.

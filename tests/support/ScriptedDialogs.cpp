@@ -82,6 +82,20 @@ void TScriptedDialogs::OpenUrl(const QUrl &url)
     Calls.push_back({"OpenUrl", nullptr, url.toString(), {}, 0, {}});
 }
 
+bool TScriptedDialogs::PrintDialog(QWidget *owner, QPrinter &printer)
+{
+    Calls.push_back({"Print", owner, {}, {}, 0, {}});
+    std::function<bool(QPrinter &)> answer;
+    return TakeAnswer(PrintAnswers, answer, "print") && answer(printer);
+}
+
+bool TScriptedDialogs::PageSetupDialog(QWidget *owner, QPrinter &printer)
+{
+    Calls.push_back({"PageSetup", owner, {}, {}, 0, {}});
+    std::function<bool(QPrinter &)> answer;
+    return TakeAnswer(PageSetupAnswers, answer, "page setup") && answer(printer);
+}
+
 std::vector<TScriptedDialogs::TCall> TScriptedDialogs::CallsOf(const QString &kind) const
 {
     std::vector<TCall> result;

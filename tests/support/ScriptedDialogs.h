@@ -14,7 +14,8 @@
 class TScriptedDialogs : public IDialogs {
 public:
     struct TCall {
-        QString Kind; // "MessageBox", "InputBox", "Open", "Save", "Font", "ShowMessage", "About", "OpenUrl"
+        QString Kind; // "MessageBox", "InputBox", "Open", "Save", "Font", "ShowMessage", "About", "OpenUrl",
+                      // "Print", "PageSetup"
         QWidget *Owner = nullptr;
         QString Text;
         QString Caption;
@@ -29,6 +30,10 @@ public:
     std::deque<QString> OpenAnswers;
     std::deque<QString> SaveAnswers;
     std::deque<std::function<bool(TFont &)>> FontAnswers;
+    // Each answer may set up the printer as the user would; its result
+    // confirms (true) or cancels (false) the dialog.
+    std::deque<std::function<bool(QPrinter &)>> PrintAnswers;
+    std::deque<std::function<bool(QPrinter &)>> PageSetupAnswers;
 
     int MessageBox(QWidget *owner, const QString &text, const QString &caption, unsigned flags) override;
     QString InputBox(const QString &caption, const QString &prompt, const QString &defaultText) override;
@@ -38,6 +43,8 @@ public:
     void ShowMessage(const QString &text) override;
     void AboutBox(QWidget *owner, const QString &appName, const QString &text, const QIcon &icon) override;
     void OpenUrl(const QUrl &url) override;
+    bool PrintDialog(QWidget *owner, QPrinter &printer) override;
+    bool PageSetupDialog(QWidget *owner, QPrinter &printer) override;
 
     // The calls of one kind, in order.
     std::vector<TCall> CallsOf(const QString &kind) const;
