@@ -1,9 +1,11 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGroupBox>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -125,11 +127,17 @@ bool TQtDialogs::SaveDialog(QWidget *owner, const QString &filter, const QString
 
 bool TQtDialogs::FontDialog(QWidget *owner, TFont &font)
 {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, font.ToQFont(), owner);
-    if (ok)
-        font.AssignStyle(chosen);
-    return ok;
+    // Face, size and style only: Qt's own dialog, so that its effects group
+    // (underline, strike-out) can be left out.
+    QFontDialog dialog(font.ToQFont(), owner);
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    for (QGroupBox *group : dialog.findChildren<QGroupBox *>())
+        if (!group->findChildren<QCheckBox *>().isEmpty())
+            group->hide();
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    font.AssignStyle(dialog.selectedFont());
+    return true;
 }
 
 void TQtDialogs::ShowMessage(const QString &text)
