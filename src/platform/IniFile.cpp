@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/Exceptions.h"
-#include "platform/System.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -64,21 +63,21 @@ QString DecodeLine(const QByteArray &content, const TEncoding &encoding)
     return DecodeText(SignatureOf(encoding) + content, QString()).Text;
 }
 
-TEncoding EncodingBySignature(const QByteArray &bytes)
+TEncoding EncodingBySignature(const QByteArray &bytes, const QString &ansiCodeset)
 {
     for (TEncoding::Kind kind : {TEncoding::UTF8, TEncoding::UTF16LE}) {
         const TEncoding encoding{kind, {}};
         if (bytes.startsWith(SignatureOf(encoding)))
             return encoding;
     }
-    return TEncoding::AnsiOf(AnsiCodeset());
+    return TEncoding::AnsiOf(ansiCodeset);
 }
 
 // Lines end at a line feed, in code units of the encoding.
-TProfile ParseProfile(const QByteArray &bytes)
+TProfile ParseProfile(const QByteArray &bytes, const QString &ansiCodeset)
 {
     TProfile profile;
-    profile.Encoding = EncodingBySignature(bytes);
+    profile.Encoding = EncodingBySignature(bytes, ansiCodeset);
     const qsizetype unit = profile.Encoding.kind == TEncoding::UTF16LE ? 2 : 1;
     const QByteArray lineFeed = EncodeLine(QStringLiteral("\n"), profile.Encoding);
     const QByteArray carriageReturn = EncodeLine(QStringLiteral("\r"), profile.Encoding);
@@ -238,7 +237,7 @@ QString TIniFile::ReadString(const QString &section, const QString &ident, const
 {
     TProfile profile;
     try {
-        profile = ParseProfile(ReadFileBytes(FFileName));
+        profile = ParseProfile(ReadFileBytes(FFileName), FAnsiCodeset);
     } catch (const Exception &) {
         return defaultValue;
     }
@@ -263,8 +262,8 @@ bool TIniFile::ReadBool(const QString &section, const QString &ident, bool defau
 void TIniFile::WriteString(const QString &section, const QString &ident, const QString &value)
 {
     try {
-        TProfile profile = QFileInfo::exists(FFileName) ? ParseProfile(ReadFileBytes(FFileName))
-                                                        : TProfile{TEncoding::AnsiOf(AnsiCodeset()), {}};
+        TProfile profile = QFileInfo::exists(FFileName) ? ParseProfile(ReadFileBytes(FFileName), FAnsiCodeset)
+                                                        : TProfile{TEncoding::AnsiOf(FAnsiCodeset), {}};
         SetValue(profile, section, ident, value);
         if (!FitsEncoding(profile))
             ConvertToUtf8(profile);

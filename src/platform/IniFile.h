@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "platform/System.h"
+
 // A settings file in the Windows INI format, read and written one key at a
 // time with the rules of the classic private-profile functions:
 // - section and key names are compared without regard to case;
@@ -19,7 +21,11 @@ class TIniFile {
 public:
     static constexpr int MaxValueLength = 2047;
 
-    explicit TIniFile(const QString &fileName) : FFileName(fileName) {}
+    // ansiCodeset: the code page of files without a signature (an iconv name).
+    explicit TIniFile(const QString &fileName, const QString &ansiCodeset = AnsiCodeset())
+        : FFileName(fileName), FAnsiCodeset(ansiCodeset)
+    {
+    }
     const QString &FileName() const { return FFileName; }
 
     QString ReadString(const QString &section, const QString &ident, const QString &defaultValue) const;
@@ -38,4 +44,5 @@ public:
 
 private:
     QString FFileName;
+    QString FAnsiCodeset;
 };
