@@ -80,14 +80,17 @@ void TForm::SetFormStyle(TFormStyle style)
     if (style == FFormStyle)
         return;
     FFormStyle = style;
-    // Qt re-creates the native window when its flags change; put it back
-    // where it was.
+    // Qt re-creates the native window when its flags change, hidden and
+    // inactive; put it back where it was, as it was.
     const QRect placement = geometry();
     const bool wasVisible = isVisible();
+    const bool wasActive = isActiveWindow();
     setWindowFlag(Qt::WindowStaysOnTopHint, style == fsStayOnTop);
     setGeometry(placement);
     if (wasVisible)
         show();
+    if (wasActive)
+        activateWindow();
 }
 
 void TForm::FitPendingOuterSize()
