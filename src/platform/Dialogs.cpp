@@ -134,9 +134,15 @@ bool TQtDialogs::FontDialog(QWidget *owner, TFont &font)
     for (QGroupBox *group : dialog.findChildren<QGroupBox *>())
         if (!group->findChildren<QCheckBox *>().isEmpty())
             group->hide();
+    // A face that is not installed shows as a stand-in; unless the user
+    // picks another face, the name stays as it was.
+    const QString shownFamily = dialog.currentFont().family();
     if (dialog.exec() != QDialog::Accepted)
         return false;
+    const QString name = font.Name;
     font.AssignStyle(dialog.selectedFont());
+    if (font.Name == shownFamily)
+        font.Name = name;
     return true;
 }
 

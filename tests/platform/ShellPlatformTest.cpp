@@ -1,6 +1,9 @@
-// The window's stored placement and stay-on-top style, and the Font dialog.
+// The window's stored placement and stay-on-top style, menu separators, and
+// the Font dialog.
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -9,10 +12,11 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Form.h"
+#include "platform/Menu.h"
 
 namespace {
 
-TEST(ShellFormTest, OuterSizeSetBeforeShowingComesBackOnceFramed)
+TEST(ShellPlatformTest, OuterSizeSetBeforeShowingComesBackOnceFramed)
 {
     TForm form;
     form.SetWidth(640);
@@ -24,7 +28,7 @@ TEST(ShellFormTest, OuterSizeSetBeforeShowingComesBackOnceFramed)
     EXPECT_EQ(form.frameGeometry().size(), QSize(640, 480));
 }
 
-TEST(ShellFormTest, StayOnTopKeepsPlacementStateAndActivation)
+TEST(ShellPlatformTest, StayOnTopKeepsPlacementStateAndActivation)
 {
     TForm form;
     auto *edit = new QLineEdit(&form);
@@ -57,7 +61,18 @@ TEST(ShellFormTest, StayOnTopKeepsPlacementStateAndActivation)
     EXPECT_EQ(form.frameGeometry(), frame);
 }
 
-TEST(ShellFormTest, FontDialogOffersNoEffectsAndCancelKeepsTheFont)
+TEST(ShellPlatformTest, SeparatorsShowNoCaptionText)
+{
+    QObject owner;
+    TMenuItem separator(&owner, QStringLiteral("N1"), QStringLiteral("-"));
+    EXPECT_TRUE(separator.Action()->isSeparator());
+    EXPECT_EQ(separator.Action()->text(), QString());
+    separator.SetCaption(QStringLiteral("&Item"));
+    EXPECT_FALSE(separator.Action()->isSeparator());
+    EXPECT_EQ(separator.Action()->text(), QStringLiteral("&Item"));
+}
+
+TEST(ShellPlatformTest, FontDialogOffersNoEffectsAndCancelKeepsTheFont)
 {
     TQtDialogs dialogs;
     TFont font;
@@ -77,6 +92,39 @@ TEST(ShellFormTest, FontDialogOffersNoEffectsAndCancelKeepsTheFont)
     EXPECT_FALSE(dialogs.FontDialog(nullptr, font));
     EXPECT_FALSE(effectsShown);
     EXPECT_EQ(font, before);
+}
+
+TEST(ShellPlatformTest, FontDialogKeepsAMissingFaceUnlessAnotherIsPicked)
+{
+    TQtDialogs dialogs;
+    TFont font;
+    font.Name = QStringLiteral("No Such Face");
+    auto confirm = [](std::function<void(QFontDialog *)> choose) {
+        QTimer::singleShot(0, [choose] {
+            auto *dialog = qobject_cast<QFontDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            choose(dialog);
+            dialog->accept();
+        });
+    };
+    confirm([](QFontDialog *dialog) {
+        QFont bigger = dialog->currentFont();
+        bigger.setPointSize(20);
+        dialog->setCurrentFont(bigger);
+    });
+    ASSERT_TRUE(dialogs.FontDialog(nullptr, font));
+    EXPECT_EQ(font.Name, QStringLiteral("No Such Face"));
+    EXPECT_EQ(font.Size, 20);
+
+    QString other;
+    confirm([&](QFontDialog *dialog) {
+        for (const QString &family : QFontDatabase::families())
+            if (family != dialog->currentFont().family() && other.isEmpty())
+                other = family;
+        dialog->setCurrentFont(QFont(other, 20));
+    });
+    ASSERT_TRUE(dialogs.FontDialog(nullptr, font));
+    EXPECT_EQ(font.Name, other);
 }
 
 } // namespace
