@@ -1,9 +1,11 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGroupBox>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -127,11 +129,23 @@ bool TQtDialogs::SaveDialog(QWidget *owner, const QString &filter, const QString
 
 bool TQtDialogs::FontDialog(QWidget *owner, TFont &font)
 {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, font.ToQFont(), owner);
-    if (ok)
-        font.AssignStyle(chosen);
-    return ok;
+    // Face, size and style only: Qt's own dialog, so that its effects group
+    // (underline, strike-out) can be left out.
+    QFontDialog dialog(font.ToQFont(), owner);
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    for (QGroupBox *group : dialog.findChildren<QGroupBox *>())
+        if (!group->findChildren<QCheckBox *>().isEmpty())
+            group->hide();
+    // A face that is not installed shows as a stand-in; unless the user
+    // picks another face, the name stays as it was.
+    const QString shownFamily = dialog.currentFont().family();
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QString name = font.Name;
+    font.AssignStyle(dialog.selectedFont());
+    if (font.Name == shownFamily)
+        font.Name = name;
+    return true;
 }
 
 void TQtDialogs::ShowMessage(const QString &text)

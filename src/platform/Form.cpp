@@ -47,11 +47,15 @@ void TForm::SetTop(int top)
 
 void TForm::SetWidth(int width)
 {
+    if (FrameExtra().isNull())
+        FPendingWidth = width;
     resize(std::max(1, width - FrameExtra().width()), height());
 }
 
 void TForm::SetHeight(int height)
 {
+    if (FrameExtra().isNull())
+        FPendingHeight = height;
     resize(width(), std::max(1, height - FrameExtra().height()));
 }
 
@@ -76,19 +80,49 @@ void TForm::SetFormStyle(TFormStyle style)
     if (style == FFormStyle)
         return;
     FFormStyle = style;
-    // Qt re-creates the native window when its flags change; put it back
-    // where it was.
+    // Qt re-creates the native window when its flags change, hidden and
+    // inactive; put it back where it was, as it was.
     const QRect placement = geometry();
     const bool wasVisible = isVisible();
+    const bool wasActive = isActiveWindow();
     setWindowFlag(Qt::WindowStaysOnTopHint, style == fsStayOnTop);
     setGeometry(placement);
     if (wasVisible)
         show();
+    if (wasActive)
+        activateWindow();
+}
+
+void TForm::FitPendingOuterSize()
+{
+    const QSize extra = FrameExtra();
+    if (extra.isNull() || (!FPendingWidth && !FPendingHeight))
+        return;
+    const int newWidth = FPendingWidth ? std::max(1, *FPendingWidth - extra.width()) : width();
+    const int newHeight = FPendingHeight ? std::max(1, *FPendingHeight - extra.height()) : height();
+    FPendingWidth.reset();
+    FPendingHeight.reset();
+    resize(newWidth, newHeight);
+}
+
+// The window system may frame the window after it is shown; a move or a
+// resize follows then.
+void TForm::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    FitPendingOuterSize();
+}
+
+void TForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    FitPendingOuterSize();
 }
 
 void TForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    FitPendingOuterSize();
     if (FPlaced || event->spontaneous())
         return;
     FPlaced = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <optional>
 
 enum TPosition { poDesigned, poDesktopCenter };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
@@ -35,11 +36,19 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QSize FrameExtra() const;
+    void FitPendingOuterSize();
 
     TPosition FPosition = poDesigned;
     TFormStyle FFormStyle = fsNormal;
     bool FPlaced = false;
+    // Outer sizes set before the window system framed the window: the frame
+    // is taken off once it is known, so that a stored size comes back as it
+    // was.
+    std::optional<int> FPendingWidth;
+    std::optional<int> FPendingHeight;
 };

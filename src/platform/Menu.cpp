@@ -14,7 +14,6 @@ TMenuItem::TMenuItem(QObject *owner, const QString &name, const QString &caption
     setObjectName(name);
     FAction = new QAction(this);
     FAction->setObjectName(name);
-    FAction->setSeparator(IsSeparator());
     // Shortcuts are served by a window-level QShortcut (see InstallShortcut),
     // so that hidden items keep theirs; the action only shows the key text.
     connect(FAction, &QAction::triggered, this, [this] { RunGuarded([this] { Click(); }); });
@@ -67,7 +66,12 @@ void TMenuItem::SyncAction()
     // mark is ours, so the action only mirrors it.
     QSignalBlocker block(FAction);
     const QString keyText = FShortCut.isEmpty() ? QString() : FShortCut.toString(QKeySequence::NativeText);
-    FAction->setText(keyText.isEmpty() ? FCaption : FCaption + u'\t' + keyText);
+    FAction->setSeparator(IsSeparator());
+    // Some styles draw a separator's text beside its line.
+    if (IsSeparator())
+        FAction->setText(QString());
+    else
+        FAction->setText(keyText.isEmpty() ? FCaption : FCaption + u'\t' + keyText);
     FAction->setCheckable(FAutoCheck || FChecked);
     FAction->setChecked(FChecked);
     FAction->setEnabled(FEnabled);

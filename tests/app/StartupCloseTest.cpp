@@ -66,10 +66,13 @@ TEST_F(StartupCloseTest, UnwritableSettingsDoNotKeepTheUserFromClosing)
     QFile::remove(IniFileName);
     ASSERT_TRUE(QDir().mkpath(IniFileName));
     Form->Memo1->SetText(QStringLiteral("unsaved"));
-    Dialogs.MessageBoxAnswers = {IDNO};
+    // The error box first, then the unsaved-changes prompt.
+    Dialogs.MessageBoxAnswers = {IDOK, IDNO};
     const bool closed = Form->close();
     QDir(IniFileName).removeRecursively();
     EXPECT_TRUE(closed);
+    ASSERT_EQ(Dialogs.CallsOf("MessageBox").size(), 2u);
+    EXPECT_EQ(Dialogs.CallsOf("MessageBox")[0].Text, QStringLiteral("Unable to write to %1").arg(IniFileName));
 }
 
 } // namespace

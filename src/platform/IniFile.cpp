@@ -1,0 +1,284 @@
+#include "platform/IniFile.h"
+
+#include <QFileInfo>
+#include <vector>
+
+#include "platform/Exceptions.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+// One line of the file. Raw holds the line's bytes, break included, exactly as
+// read; a line that is new or changed has no Raw and is encoded on writing.
+struct TProfileLine {
+    QString Text; // without its line break
+    QString Break; // "\r\n", "\n", or empty for a last line without one
+    QByteArray Raw;
+};
+
+struct TProfile {
+    TEncoding Encoding;
+    std::vector<TProfileLine> Lines;
+};
+
+enum class TLineKind { Section, Key, Other };
+
+struct TParsedLine {
+    TLineKind Kind = TLineKind::Other;
+    QString Name;
+    QString Value; // untrimmed, for keys
+};
+
+// The lines of the first section of a name: its header and the index past
+// its last line. Header is -1 when there is no such section.
+struct TSectionSpan {
+    qsizetype Header = -1;
+    qsizetype End = 0;
+};
+
+QByteArray SignatureOf(const TEncoding &encoding)
+{
+    switch (encoding.kind) {
+    case TEncoding::UTF8: return QByteArrayLiteral("\xEF\xBB\xBF");
+    case TEncoding::UTF16LE: return QByteArrayLiteral("\xFF\xFE");
+    case TEncoding::UTF16BE:
+    case TEncoding::Ansi: break;
+    }
+    return {};
+}
+
+QByteArray EncodeLine(const QString &text, const TEncoding &encoding)
+{
+    return EncodeText(text, encoding).mid(SignatureOf(encoding).size());
+}
+
+QString DecodeLine(const QByteArray &content, const TEncoding &encoding)
+{
+    // In the code page, a leading line feed keeps the line's first bytes from
+    // being taken for a signature; it comes back as CR LF.
+    if (encoding.kind == TEncoding::Ansi)
+        return DecodeText('\n' + content, encoding.Codeset).Text.mid(2);
+    return DecodeText(SignatureOf(encoding) + content, QString()).Text;
+}
+
+TEncoding EncodingBySignature(const QByteArray &bytes, const QString &ansiCodeset)
+{
+    for (TEncoding::Kind kind : {TEncoding::UTF8, TEncoding::UTF16LE}) {
+        const TEncoding encoding{kind, {}};
+        if (bytes.startsWith(SignatureOf(encoding)))
+            return encoding;
+    }
+    return TEncoding::AnsiOf(ansiCodeset);
+}
+
+// Lines end at a line feed, in code units of the encoding.
+TProfile ParseProfile(const QByteArray &bytes, const QString &ansiCodeset)
+{
+    TProfile profile;
+    profile.Encoding = EncodingBySignature(bytes, ansiCodeset);
+    const qsizetype unit = profile.Encoding.kind == TEncoding::UTF16LE ? 2 : 1;
+    const QByteArray lineFeed = EncodeLine(QStringLiteral("\n"), profile.Encoding);
+    const QByteArray carriageReturn = EncodeLine(QStringLiteral("\r"), profile.Encoding);
+    qsizetype start = SignatureOf(profile.Encoding).size();
+    while (start < bytes.size()) {
+        qsizetype end = bytes.size();
+        for (qsizetype i = start; i + unit <= bytes.size(); i += unit) {
+            if (bytes.mid(i, unit) == lineFeed) {
+                end = i + unit;
+                break;
+            }
+        }
+        TProfileLine line;
+        line.Raw = bytes.mid(start, end - start);
+        QByteArray content = line.Raw;
+        if (content.endsWith(lineFeed)) {
+            content.chop(unit);
+            line.Break = QStringLiteral("\n");
+            if (content.endsWith(carriageReturn)) {
+                content.chop(unit);
+                line.Break = CRLF;
+            }
+        }
+        line.Text = DecodeLine(content, profile.Encoding);
+        profile.Lines.push_back(std::move(line));
+        start = end;
+    }
+    return profile;
+}
+
+QByteArray SerialiseProfile(const TProfile &profile)
+{
+    QByteArray bytes = SignatureOf(profile.Encoding);
+    for (const TProfileLine &line : profile.Lines)
+        bytes += line.Raw.isEmpty() ? EncodeLine(line.Text + line.Break, profile.Encoding) : line.Raw;
+    return bytes;
+}
+
+TParsedLine ParseLine(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.startsWith(u'[')) {
+        const qsizetype close = trimmed.indexOf(u']');
+        return {TLineKind::Section, trimmed.mid(1, close < 0 ? -1 : close - 1).trimmed(), {}};
+    }
+    const qsizetype equals = text.indexOf(u'=');
+    if (equals < 0)
+        return {};
+    return {TLineKind::Key, text.left(equals).trimmed(), text.mid(equals + 1)};
+}
+
+bool SameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+TSectionSpan FindSection(const TProfile &profile, const QString &section)
+{
+    TSectionSpan span;
+    const qsizetype count = qsizetype(profile.Lines.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const TParsedLine parsed = ParseLine(profile.Lines[i].Text);
+        if (parsed.Kind != TLineKind::Section)
+            continue;
+        if (span.Header >= 0) {
+            span.End = i;
+            return span;
+        }
+        if (SameName(parsed.Name, section))
+            span.Header = i;
+    }
+    span.End = count;
+    return span;
+}
+
+qsizetype FindKey(const TProfile &profile, const TSectionSpan &span, const QString &ident)
+{
+    if (span.Header < 0)
+        return -1;
+    for (qsizetype i = span.Header + 1; i < span.End; ++i) {
+        const TParsedLine parsed = ParseLine(profile.Lines[i].Text);
+        if (parsed.Kind == TLineKind::Key && SameName(parsed.Name, ident))
+            return i;
+    }
+    return -1;
+}
+
+QString CleanValue(const QString &value)
+{
+    QString text = value.trimmed();
+    if (text.size() >= 2 && (text.front() == u'"' || text.front() == u'\'') && text.back() == text.front())
+        text = text.mid(1, text.size() - 2);
+    if (text.size() > TIniFile::MaxValueLength) {
+        // Never keep half of a surrogate pair.
+        const bool splitsPair = text.at(TIniFile::MaxValueLength - 1).isHighSurrogate();
+        text.truncate(TIniFile::MaxValueLength - (splitsPair ? 1 : 0));
+    }
+    return text;
+}
+
+void InsertLine(TProfile &profile, qsizetype at, const QString &text)
+{
+    if (at > 0) {
+        // The line before may have been the file's last, without a break.
+        TProfileLine &previous = profile.Lines[at - 1];
+        if (previous.Break.isEmpty()) {
+            previous.Break = CRLF;
+            previous.Raw.clear();
+        }
+    }
+    profile.Lines.insert(profile.Lines.begin() + at, TProfileLine{text, CRLF, {}});
+}
+
+void SetValue(TProfile &profile, const QString &section, const QString &ident, const QString &value)
+{
+    const TSectionSpan span = FindSection(profile, section);
+    if (const qsizetype key = FindKey(profile, span, ident); key >= 0) {
+        // The entry keeps the name as the file spells it.
+        TProfileLine &line = profile.Lines[key];
+        line.Text = ParseLine(line.Text).Name + u'=' + value;
+        line.Raw.clear();
+        return;
+    }
+    const QString entry = ident + u'=' + value;
+    if (span.Header >= 0) {
+        // After the section's last line that is not blank.
+        qsizetype last = span.End - 1;
+        while (last > span.Header && profile.Lines[last].Text.trimmed().isEmpty())
+            --last;
+        InsertLine(profile, last + 1, entry);
+        return;
+    }
+    if (!profile.Lines.empty() && !profile.Lines.back().Text.trimmed().isEmpty())
+        InsertLine(profile, qsizetype(profile.Lines.size()), QString());
+    InsertLine(profile, qsizetype(profile.Lines.size()), u'[' + section + u']');
+    InsertLine(profile, qsizetype(profile.Lines.size()), entry);
+}
+
+bool FitsEncoding(const TProfile &profile)
+{
+    for (const TProfileLine &line : profile.Lines)
+        if (line.Raw.isEmpty() && DecodeLine(EncodeLine(line.Text, profile.Encoding), profile.Encoding) != line.Text)
+            return false;
+    return true;
+}
+
+void ConvertToUtf8(TProfile &profile)
+{
+    profile.Encoding = {TEncoding::UTF8, {}};
+    for (TProfileLine &line : profile.Lines)
+        line.Raw.clear();
+}
+
+} // namespace
+
+QString TIniFile::ReadString(const QString &section, const QString &ident, const QString &defaultValue) const
+{
+    TProfile profile;
+    try {
+        profile = ParseProfile(ReadFileBytes(FFileName), FAnsiCodeset);
+    } catch (const Exception &) {
+        return defaultValue;
+    }
+    const qsizetype key = FindKey(profile, FindSection(profile, section), ident);
+    return key < 0 ? defaultValue : CleanValue(ParseLine(profile.Lines[key].Text).Value);
+}
+
+int TIniFile::ReadInteger(const QString &section, const QString &ident, int defaultValue) const
+{
+    try {
+        return StrToInt(ReadString(section, ident, QString()));
+    } catch (const EConvertError &) {
+        return defaultValue;
+    }
+}
+
+bool TIniFile::ReadBool(const QString &section, const QString &ident, bool defaultValue) const
+{
+    return ReadInteger(section, ident, defaultValue ? 1 : 0) != 0;
+}
+
+void TIniFile::WriteString(const QString &section, const QString &ident, const QString &value)
+{
+    try {
+        TProfile profile = QFileInfo::exists(FFileName) ? ParseProfile(ReadFileBytes(FFileName), FAnsiCodeset)
+                                                        : TProfile{TEncoding::AnsiOf(FAnsiCodeset), {}};
+        SetValue(profile, section, ident, value);
+        if (!FitsEncoding(profile))
+            ConvertToUtf8(profile);
+        WriteFileAtomically(FFileName, SerialiseProfile(profile));
+    } catch (const Exception &) {
+        throw EIniFileException(QStringLiteral("Unable to write to %1").arg(FFileName));
+    }
+}
+
+void TIniFile::WriteInteger(const QString &section, const QString &ident, int value)
+{
+    WriteString(section, ident, QString::number(value));
+}
+
+void TIniFile::WriteBool(const QString &section, const QString &ident, bool value)
+{
+    WriteString(section, ident, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
