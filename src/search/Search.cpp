@@ -191,6 +191,7 @@ void ReplaceAllInEdit(TMemo *edit, const QString &findText, const QString &repla
 
     // The text as it stands: `result`, followed by the old text from `next`.
     QString result;
+    result.reserve(text.size());
     int next = 0;
     // The old range that changes, and the length of its new text's end.
     int changeStart = -1;
@@ -229,8 +230,12 @@ void ReplaceAllInEdit(TMemo *edit, const QString &findText, const QString &repla
     }
 
     if (changeStart >= 0) {
+        // Trimmed in place: a second copy of a large text costs more than the
+        // search.
+        result.truncate(resultAtChangeEnd);
+        result.remove(0, changeStart);
         edit->SetSel(changeStart, changeEnd);
-        edit->ReplaceSel(result.mid(changeStart, resultAtChangeEnd - changeStart), false);
+        edit->ReplaceSel(result, false);
     }
     edit->SetSelStart(selStart);
     edit->SetSelLength(selLength);
