@@ -33,6 +33,16 @@ QLineEdit *NewTextEdit(QWidget *parent)
     return edit;
 }
 
+void SetTabOrder(std::initializer_list<QWidget *> widgets)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *widget : widgets) {
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
 QLabel *NewBuddyLabel(const QString &caption, QWidget *buddy)
 {
     auto *label = new QLabel(caption, buddy->parentWidget());
@@ -76,6 +86,7 @@ TFindDialog::TFindDialog(QWidget *owner) : TFindDialog(owner, TWidgetsOnly{})
     FLayout->addWidget(direction, 1, 2, 2, 1);
     FLayout->addWidget(FCancelButton, 1, 3);
     FLayout->addWidget(FMatchCase, 2, 0, 1, 2);
+    SetTabOrder({FFindEdit, FWholeWord, FMatchCase, FUp, FDown, FFindNextButton, FCancelButton});
 }
 
 QString TFindDialog::FindText() const
@@ -159,6 +170,8 @@ TReplaceDialog::TReplaceDialog(QWidget *owner) : TFindDialog(owner, TWidgetsOnly
     FLayout->addWidget(replaceAllButton, 2, 2);
     FLayout->addWidget(FMatchCase, 3, 0, 1, 2);
     FLayout->addWidget(FCancelButton, 3, 2);
+    SetTabOrder({FFindEdit, FReplaceEdit, FWholeWord, FMatchCase, FFindNextButton, replaceButton, replaceAllButton,
+                 FCancelButton});
 }
 
 QString TReplaceDialog::ReplaceText() const
