@@ -329,6 +329,19 @@ int TMemo::GetTextLen() const
                Send(SCI_COUNTCODEUNITS, U(lastStart), Send(SCI_GETLENGTH)));
 }
 
+QString TMemo::TextUnits(int offset, int length) const
+{
+    const int total = GetTextLen();
+    const int start = std::clamp(offset, 0, total);
+    const int end = std::clamp(offset + std::max(length, 0), start, total);
+    // Positions fall on whole characters: read from the start of a surrogate
+    // pair that the range cuts, to the end of one that it cuts, then trim.
+    const long startPos = PositionOf(start);
+    const long endPos = end < total ? PositionOf(end + 1) : Send(SCI_GETLENGTH);
+    const QString units = TextRange(startPos, endPos);
+    return units.mid(start - OffsetOf(startPos), end - start);
+}
+
 void TMemo::ReplaceAll(const QByteArray &utf8)
 {
     TEditUnlock unlock(*this);
@@ -469,6 +482,9 @@ void TMemo::PasteFromClipboard()
 
 void TMemo::ClearSelection()
 {
+    // The component would delete the character after the caret.
+    if (Send(SCI_GETSELECTIONEMPTY))
+        return;
     Send(SCI_CLEAR);
 }
 

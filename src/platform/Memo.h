@@ -71,6 +71,9 @@ public:
     // when the text is equal; marks the control modified when it changed.
     void SetText(const QString &text);
     int GetTextLen() const;
+    // The code units from offset to offset + length, clipped to the text;
+    // reads only that range, so a search can walk the text piece by piece.
+    QString TextUnits(int offset, int length) const;
 
     int SelStart() const;
     void SetSelStart(int offset);   // collapses the selection to a caret there
@@ -100,7 +103,7 @@ public:
     void CutToClipboard();
     void CopyToClipboard();
     void PasteFromClipboard();
-    void ClearSelection();
+    void ClearSelection(); // nothing when nothing is selected
     // Selects from start to end; end -1 means the end of the text.
     void SetSel(int start, int end);
     // Offset of the first character of a line; -1 past the last line.

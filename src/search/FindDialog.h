@@ -4,6 +4,12 @@
 #include <QString>
 #include <functional>
 
+class QCheckBox;
+class QDialog;
+class QGridLayout;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
 class QWidget;
 using TObject = QObject;
 
@@ -25,47 +31,71 @@ enum TFindOption : unsigned {
 };
 using TFindOptions = unsigned;
 
-// The modeless Find dialog: find text, direction, match case, whole word.
+// The modeless Find dialog, owned by a window: find text (up to 255
+// characters), Up/Down, Match case and Match whole word only. Its Find Next
+// button (also Enter) reports OnFind with frFindNext. Text and choices are
+// kept while it is closed.
 class TFindDialog : public QObject {
     Q_OBJECT
 public:
     explicit TFindDialog(QWidget *owner);
 
-    QString FindText() const { return FFindText; }
-    void SetFindText(const QString &text) { FFindText = text.left(255); }
-    TFindOptions Options() const { return FOptions; }
-    void SetOptions(TFindOptions options) { FOptions = options; }
+    QString FindText() const;
+    void SetFindText(const QString &text);
+    // The user's choices (frDown, frMatchCase, frWholeWord), the kind of the
+    // last report, and any other members last set.
+    TFindOptions Options() const;
+    void SetOptions(TFindOptions options);
+    // Where Execute places the window's outer frame, in screen pixels.
     int Left() const { return FLeft; }
     int Top() const { return FTop; }
     void SetLeft(int left) { FLeft = left; }
     void SetTop(int top) { FTop = top; }
     // The dialog's window, owner of the messages raised from it.
-    virtual QWidget *Window() const { return nullptr; }
-    // Shows the dialog modelessly, or moves an open one and brings it to front.
-    virtual void Execute() {}
+    QWidget *Window() const;
+    // Shows the dialog modelessly at Left and Top; an open one is moved there
+    // and brought to the front.
+    void Execute();
 
     std::function<void(TObject *)> OnFind;
 
 protected:
-    QWidget *FOwner;
-    QString FFindText;
-    TFindOptions FOptions = frDown;
+    struct TWidgetsOnly {};
+    // The window and the controls both dialogs share, not yet laid out.
+    TFindDialog(QWidget *owner, TWidgetsOnly);
+    // Records the kind of report and runs its handler guarded.
+    void Report(TFindOption kind, const std::function<void(TObject *)> &handler);
+    QPushButton *AddButton(const QString &caption, const std::function<void()> &onClick);
+
+    QDialog *FWindow;
+    QGridLayout *FLayout;
+    QLineEdit *FFindEdit;
+    QCheckBox *FWholeWord;
+    QCheckBox *FMatchCase;
+    QPushButton *FFindNextButton;
+    QPushButton *FCancelButton;
+    // Null in the Replace dialog, which always searches down.
+    QRadioButton *FUp = nullptr;
+    QRadioButton *FDown = nullptr;
+    TFindOptions FOtherOptions = 0;
     int FLeft = 0;
     int FTop = 0;
 };
 
-// The modeless Replace dialog: find and replace texts, match case, whole word;
-// its searches always go down.
+// The modeless Replace dialog: find and replace texts (up to 255 characters
+// each), Match case and Match whole word only; every report carries frDown.
+// Find Next reports OnFind; Replace and Replace All report OnReplace with
+// frReplace or frReplaceAll.
 class TReplaceDialog : public TFindDialog {
     Q_OBJECT
 public:
     explicit TReplaceDialog(QWidget *owner);
 
-    QString ReplaceText() const { return FReplaceText; }
-    void SetReplaceText(const QString &text) { FReplaceText = text.left(255); }
+    QString ReplaceText() const;
+    void SetReplaceText(const QString &text);
 
     std::function<void(TObject *)> OnReplace;
 
-protected:
-    QString FReplaceText;
+private:
+    QLineEdit *FReplaceEdit;
 };
