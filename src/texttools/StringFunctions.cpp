@@ -99,6 +99,12 @@ QString LowerCase(QString s)
     return FlipAsciiCase(std::move(s), u'A', u'Z');
 }
 
+template <typename InSet>
+int CountOf(QStringView text, InSet inSet)
+{
+    return int(std::count_if(text.utf16(), text.utf16() + text.size(), inSet));
+}
+
 bool IsBlankCharacter(char16_t c)
 {
     return c <= u' ';
@@ -113,7 +119,7 @@ bool IsBlank(QStringView s)
 // Removing every occurrence of each single character of a set, one after
 // the other, gives the same as dropping the set's characters in one pass.
 template <typename InSet>
-QString Without(const QString &text, InSet inSet)
+QString Without(QStringView text, InSet inSet)
 {
     QString result(text.size(), Qt::Uninitialized);
     const char16_t *source = text.utf16();
@@ -345,13 +351,12 @@ QString TStringFunction::Proper(const QString &s) const
 
 int TStringFunction::CNWordsCount(const QString &text) const
 {
-    return int(std::count_if(text.utf16(), text.utf16() + text.size(), [](char16_t c) { return c >= 0x7F; }));
+    return CountOf(text, [](char16_t c) { return c >= 0x7F; });
 }
 
 int TStringFunction::ENWordsCount(const QString &text) const
 {
-    return int(
-        std::count_if(text.utf16(), text.utf16() + text.size(), [](char16_t c) { return c >= 0x21 && c <= 0x7E; }));
+    return CountOf(text, [](char16_t c) { return c >= 0x21 && c <= 0x7E; });
 }
 
 bool TStringFunction::IsLowerLetter(QChar c) const
