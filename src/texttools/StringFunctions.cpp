@@ -30,8 +30,7 @@ const QString LineCountTooSmall = QStringLiteral("每行的字符数必须至少
 
 // Calls visit with each line of text as the edit control counts lines:
 // breaks are CR LF, a lone CR or a lone LF, and a last line that is empty
-// is no line. Reading the whole text once and cutting it here is much faster
-// than asking the control for every line.
+// is no line.
 template <typename Visit>
 void ForEachLine(QStringView text, Visit visit)
 {
@@ -77,6 +76,19 @@ QString Built(qsizetype expectedSize, Append append)
     result.reserve(expectedSize);
     append(result);
     return result;
+}
+
+// Builds a new text from the control's lines, read whole one after the
+// other; on large documents this is faster than reading the whole text and
+// cutting it, which makes a second copy of the document.
+template <typename AppendLine>
+QString BuiltFromLines(TMemo *memo, qsizetype extraPerLine, AppendLine appendLine)
+{
+    const int count = memo->Lines.Count();
+    return Built(memo->GetTextLen() + count * extraPerLine, [&](QString &r) {
+        for (int i = 0; i < count; ++i)
+            appendLine(r, i, memo->Lines[i]);
+    });
 }
 
 // The run-time library's UpperCase and LowerCase: only the letters in
@@ -155,9 +167,9 @@ void SetTextWithout(TMemo *memo, InSet inSet)
         memo->SetText(result);
 }
 
-QString JoinedLines(QStringView text)
+QString JoinedLines(TMemo *memo)
 {
-    return Built(text.size(), [&](QString &r) { ForEachLine(text, [&](QStringView line) { r += line; }); });
+    return BuiltFromLines(memo, 0, [](QString &r, int, const QString &line) { r += line; });
 }
 
 // Pieces of n characters from the start, the last one shorter; a surrogate
@@ -220,12 +232,9 @@ void TStringFunction::LowerSelText(TMemo *Edit) const
 
 void TStringFunction::UpperFistLetter(TMemo *Memo) const
 {
-    const QString text = Memo->Text();
-    ReplaceWhole(*this, Memo, Built(text.size() + LineBreak.size(), [&](QString &r) {
-        ForEachLine(text, [&](QStringView line) {
-            r += Proper(line.toString());
-            r += LineBreak;
-        });
+    ReplaceWhole(*this, Memo, BuiltFromLines(Memo, LineBreak.size(), [this](QString &r, int, const QString &line) {
+        r += Proper(line);
+        r += LineBreak;
     }));
 }
 
@@ -233,14 +242,11 @@ void TStringFunction::ClearBlankLine(TMemo *Memo) const
 {
     if (Memo->Lines.Count() <= 0)
         return;
-    const QString text = Memo->Text();
-    ReplaceWhole(*this, Memo, Built(text.size() + LineBreak.size(), [&](QString &r) {
-        ForEachLine(text, [&](QStringView line) {
-            if (IsBlank(line))
-                return;
-            r += line;
-            r += LineBreak;
-        });
+    ReplaceWhole(*this, Memo, BuiltFromLines(Memo, LineBreak.size(), [](QString &r, int, const QString &line) {
+        if (IsBlank(line))
+            return;
+        r += line;
+        r += LineBreak;
     }));
 }
 
@@ -261,27 +267,20 @@ void TStringFunction::ClearLetter(TMemo *Memo) const
 
 void TStringFunction::InsertNumber(TMemo *Memo) const
 {
-    const QString text = Memo->Text();
-    int number = 0;
-    ReplaceWhole(*this, Memo, Built(text.size() + text.size() / 2, [&](QString &r) {
-        ForEachLine(text, [&](QStringView line) {
-            r += QString::number(number++);
-            r += QLatin1String("    ");
-            r += line;
-            r += LineBreak;
-        });
+    ReplaceWhole(*this, Memo, BuiltFromLines(Memo, 16, [](QString &r, int i, const QString &line) {
+        r += QString::number(i);
+        r += QLatin1String("    ");
+        r += line;
+        r += LineBreak;
     }));
 }
 
 void TStringFunction::InsertString(TMemo *Memo, const QString &str) const
 {
-    const QString text = Memo->Text();
-    ReplaceWhole(*this, Memo, Built(text.size() + LineBreak.size(), [&](QString &r) {
-        ForEachLine(text, [&](QStringView line) {
-            r += line;
-            r += str;
-            r += LineBreak;
-        });
+    ReplaceWhole(*this, Memo, BuiltFromLines(Memo, str.size() + LineBreak.size(), [&](QString &r, int, const QString &line) {
+        r += line;
+        r += str;
+        r += LineBreak;
     }));
 }
 
@@ -315,7 +314,7 @@ void TStringFunction::BatchReplaceString(TMemo *Memo) const
 
 void TStringFunction::JustOneLine(TMemo *Memo) const
 {
-    ReplaceWhole(*this, Memo, JoinedLines(Memo->Text()));
+    ReplaceWhole(*this, Memo, JoinedLines(Memo));
 }
 
 void TStringFunction::ReLine(TMemo *Memo, int n) const
@@ -325,7 +324,7 @@ void TStringFunction::ReLine(TMemo *Memo, int n) const
                              MB_ICONINFORMATION);
         return;
     }
-    const QString joined = JoinedLines(Memo->Text());
+    const QString joined = JoinedLines(Memo);
     ReplaceWhole(*this, Memo, IsBlank(joined) ? QString() : CutIntoLines(joined, n));
 }
 
