@@ -277,7 +277,8 @@ void TStringFunction::InsertNumber(TMemo *Memo) const
 
 void TStringFunction::InsertString(TMemo *Memo, const QString &str) const
 {
-    ReplaceWhole(*this, Memo, BuiltFromLines(Memo, str.size() + LineBreak.size(), [&](QString &r, int, const QString &line) {
+    const qsizetype extraPerLine = str.size() + LineBreak.size();
+    ReplaceWhole(*this, Memo, BuiltFromLines(Memo, extraPerLine, [&](QString &r, int, const QString &line) {
         r += line;
         r += str;
         r += LineBreak;

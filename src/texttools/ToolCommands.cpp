@@ -51,7 +51,8 @@ void TScrivaneForm::CombineOneClick(TObject *)
 
 void TScrivaneForm::ReLineClick(TObject *)
 {
-    const QString count = Dialogs().InputBox(QStringLiteral("重新分行"), QStringLiteral("每行几个字符"), QStringLiteral("8"));
+    const QString count =
+        Dialogs().InputBox(QStringLiteral("重新分行"), QStringLiteral("每行几个字符"), QStringLiteral("8"));
     StringFunction->ReLine(Memo1, StrToInt(count));
 }
 

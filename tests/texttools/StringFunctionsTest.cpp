@@ -187,8 +187,9 @@ TEST_F(StringFunctionsTest, WholeReplacementIsOneUndoStepAndMarksModified)
 {
     const QString original = QStringLiteral("Hello 12 wORLD\r\n\r\n \u3000x");
     for (TTool tool : {&TStringFunction::ClearBlankLine, &TStringFunction::ClearBlankSpace,
-                       &TStringFunction::UpperSelText, &TStringFunction::LowerSelText, &TStringFunction::UpperFistLetter,
-                       &TStringFunction::InsertNumber, &TStringFunction::JustOneLine}) {
+                       &TStringFunction::UpperSelText, &TStringFunction::LowerSelText,
+                       &TStringFunction::UpperFistLetter, &TStringFunction::InsertNumber,
+                       &TStringFunction::JustOneLine}) {
         Memo.SetText(original.chopped(1));
         TypeInto(QStringLiteral("x"));
         Memo.SetSelStart(3);
