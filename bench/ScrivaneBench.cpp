@@ -44,6 +44,8 @@ public:
     void ShowMessage(const QString &) override {}
     void AboutBox(QWidget *, const QString &, const QString &, const QIcon &) override {}
     void OpenUrl(const QUrl &) override {}
+    bool PrintDialog(QWidget *, QPrinter &) override { return false; }
+    bool PageSetupDialog(QWidget *, QPrinter &) override { return false; }
 };
 
 long PeakResidentMegabytes()

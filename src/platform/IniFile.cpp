@@ -38,17 +38,6 @@ struct TSectionSpan {
     qsizetype End = 0;
 };
 
-QByteArray SignatureOf(const TEncoding &encoding)
-{
-    switch (encoding.kind) {
-    case TEncoding::UTF8: return QByteArrayLiteral("\xEF\xBB\xBF");
-    case TEncoding::UTF16LE: return QByteArrayLiteral("\xFF\xFE");
-    case TEncoding::UTF16BE:
-    case TEncoding::Ansi: break;
-    }
-    return {};
-}
-
 QByteArray EncodeLine(const QString &text, const TEncoding &encoding)
 {
     return EncodeText(text, encoding).mid(SignatureOf(encoding).size());

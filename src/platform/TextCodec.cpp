@@ -347,7 +347,13 @@ bool IsUtf8Encoding(const TEncoding &encoding)
 
 QByteArray SignatureOf(const TEncoding &encoding)
 {
-    return encoding.kind == TEncoding::UTF8 ? Utf8Signature : QByteArray();
+    switch (encoding.kind) {
+    case TEncoding::UTF8: return Utf8Signature;
+    case TEncoding::UTF16LE: return QByteArrayLiteral("\xFF\xFE");
+    case TEncoding::UTF16BE: return QByteArrayLiteral("\xFE\xFF");
+    case TEncoding::Ansi: break;
+    }
+    return {};
 }
 
 QByteArray ReadFileBytes(const QString &path)

@@ -43,9 +43,9 @@ TDecodedUtf8 DecodeTextToUtf8(const QByteArray &bytes, const QString &ansiCodese
 // character the code page cannot hold becomes its default character '?'.
 QByteArray EncodeText(const QString &text, const TEncoding &encoding);
 
-// Whether the encoding stores text as UTF-8 (with or without a signature),
-// and the signature written before such text.
+// Whether the encoding stores text as UTF-8 (with or without a signature).
 bool IsUtf8Encoding(const TEncoding &encoding);
+// The signature written before text in the encoding; none for a code page.
 QByteArray SignatureOf(const TEncoding &encoding);
 
 // Reads a whole file; raises EFOpenError with the system's reason.

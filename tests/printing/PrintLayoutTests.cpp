@@ -77,11 +77,11 @@ QString Footer(const TPageSize &page, int number)
     return Text(page.Width / 2 - 250, page.Height * 92 / 100, QStringLiteral("第 %1 页").arg(number));
 }
 
-// The transcript of a job with the design font: each page's lines from
+// The transcript of a job with the first-run font: each page's lines from
 // (500, 800) on, then its title, then its footer.
 QStringList Job(const TPageSize &page, const std::vector<QStringList> &pages, int step = 100)
 {
-    QStringList transcript{QStringLiteral("BeginDoc"), QStringLiteral("Font Fixedsys 10")};
+    QStringList transcript{QStringLiteral("BeginDoc"), QStringLiteral("Font 宋体 10")};
     for (size_t i = 0; i < pages.size(); ++i) {
         if (i > 0)
             transcript << QStringLiteral("NewPage");
@@ -191,7 +191,7 @@ TEST_F(TPrintLayoutTest, LineStepIsTenTimesTheFontSizeInPoints)
         Form->Memo1->SetFont(font);
         Print(QStringLiteral("a\r\nb\r\nc"));
         EXPECT_EQ(Canvas->Transcript.mid(1, 4),
-                  QStringList({QStringLiteral("Font Fixedsys %1 bold").arg(size), Text(500, 800, "a"),
+                  QStringList({QStringLiteral("Font 宋体 %1 bold").arg(size), Text(500, 800, "a"),
                                Text(500, 800 + 10 * size, "b"), Text(500, 800 + 20 * size, "c")}));
     }
 }

@@ -13,6 +13,7 @@ protected:
     void SetUp() override
     {
         TFormTest::SetUp();
+        TurnWordWrapOff();
         LastFindText.clear();
         Form->show();
         Form->activateWindow();

@@ -9,6 +9,12 @@ namespace {
 
 class TGoToTest : public TFormTest {
 protected:
+    void SetUp() override
+    {
+        TFormTest::SetUp();
+        TurnWordWrapOff();
+    }
+
     // Runs Go To as the menu does, answering the prompt with answer.
     void GoTo(const QString &answer)
     {

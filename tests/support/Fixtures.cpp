@@ -23,6 +23,12 @@ void TFormTest::SetUp()
     Form = std::make_unique<TScrivaneForm>();
 }
 
+void TFormTest::TurnWordWrapOff()
+{
+    if (Form->mni_WordWrap->Checked())
+        Form->mni_WordWrap->Click();
+}
+
 void TFormTest::TearDown()
 {
     // Leave without the unsaved-changes prompt.

@@ -18,6 +18,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
     QString PathOf(const QString &name) const { return Folder.filePath(name); }
+    // A first run starts with word wrap on, which disables Go To.
+    void TurnWordWrapOff();
 
     QTemporaryDir Folder;
     std::unique_ptr<TScrivaneForm> Form;
