@@ -83,6 +83,8 @@ struct TSample {
     QString Name;
     QString Path;
     qsizetype Bytes;
+    // A single-line document is only opened, scrolled to its end and saved.
+    bool SingleLine = false;
 };
 
 class TBench {
@@ -150,7 +152,7 @@ int main(int argc, char *argv[])
     if (!quick) {
         const QString single = folder + QStringLiteral("/single-line-16mb.txt");
         WriteFile(single, Document(16 << 20).remove(QStringLiteral("\r\n")).toUtf8());
-        samples.push_back({QStringLiteral("16 MB one line"), single, QFileInfo(single).size()});
+        samples.push_back({QStringLiteral("16 MB one line"), single, QFileInfo(single).size(), true});
     }
 
     TBench bench(quick ? 1 : 3);
@@ -193,6 +195,15 @@ int main(int argc, char *argv[])
 
         bench.Row(QStringLiteral("open"), sample, {}, open);
         bench.Row(QStringLiteral("save"), sample, openCopy, [&] { click(form->FileSave); });
+        if (sample.SingleLine) {
+            bench.Row(QStringLiteral("scroll to the end"), sample, open, [&] {
+                form->Memo1->SetSelStart(form->Memo1->GetTextLen());
+                form->Memo1->SetSelLength(0);
+                form->repaint();
+            });
+            form->Memo1->SetModified(false);
+            continue;
+        }
         bench.Row(QStringLiteral("word wrap on + off"), sample, open, [&] {
             click(form->mni_WordWrap);
             form->repaint();

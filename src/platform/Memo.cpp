@@ -132,6 +132,31 @@ private:
     bool FWasReadOnly;
 };
 
+// A change made by the program itself: the component would copy the whole
+// changed text into a notification for every such change, which costs more
+// than the change on large documents, so notifications are held back and the
+// modified flag is set here instead.
+class TProgramChange {
+public:
+    explicit TProgramChange(TMemo &memo, bool &modified)
+        : FMemo(memo), FModified(modified), FMask(memo.SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK))
+    {
+        FMemo.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0UL, 0L);
+    }
+    ~TProgramChange()
+    {
+        FMemo.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, static_cast<unsigned long>(FMask), 0L);
+        FModified = true;
+    }
+    TProgramChange(const TProgramChange &) = delete;
+    TProgramChange &operator=(const TProgramChange &) = delete;
+
+private:
+    TMemo &FMemo;
+    bool &FModified;
+    long FMask;
+};
+
 // An edit that cannot be undone: earlier undo steps would no longer fit the
 // text, so the history is emptied.
 class TUndoOff {
@@ -186,8 +211,6 @@ void TMemoLines::LoadFromFile(const QString &path)
     if (decoded.Utf8.size() > TMemo::Capacity)
         throw EOutOfResources(QStringLiteral("Text exceeds memo capacity"));
     FMemo.ReplaceAll(decoded.Utf8);
-    decoded.Utf8 = QByteArray();
-    FMemo.FModified = true;
     FEncoding = decoded.Encoding;
     FLastLoadHadSubstitutes = decoded.HadSubstitutes;
 }
@@ -345,25 +368,30 @@ QString TMemo::TextUnits(int offset, int length) const
 void TMemo::ReplaceAll(const QByteArray &utf8)
 {
     TEditUnlock unlock(*this);
+    TProgramChange change(*this, FModified);
     TUndoOff undoOff(*this);
     // The UTF-16 line index is built in one pass after the text is in place,
     // far faster than keeping it up to date through a bulk change.
     Send(SCI_RELEASELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
+    // Wrapping the new text as it goes in would lay out every line at once;
+    // switched on afterwards, the component wraps lazily, visible lines first.
+    const long wrapMode = Send(SCI_GETWRAPMODE);
+    Send(SCI_SETWRAPMODE, SC_WRAP_NONE);
     Send(SCI_CLEARALL);
     Send(SCI_ALLOCATE, U(utf8.size() + 1));
     Send(SCI_APPENDTEXT, U(utf8.size()), utf8.constData());
     Send(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
     Send(SCI_GOTOPOS, 0);
+    Send(SCI_SETWRAPMODE, U(wrapMode));
 }
 
 void TMemo::SetText(const QString &text)
 {
-    if (text == Text())
-        return;
     if (text.size() > Capacity)
         throw EOutOfResources(QStringLiteral("Text exceeds memo capacity"));
-    ReplaceAll(text.toUtf8());
-    FModified = true;
+    const QByteArray utf8 = text.toUtf8();
+    if (utf8 != Utf8View())
+        ReplaceAll(utf8);
 }
 
 int TMemo::SelStart() const
@@ -527,8 +555,11 @@ void TMemo::ScrollToTop()
 
 void TMemo::ReplaceSel(const QString &text, bool canUndo)
 {
+    if (GetTextLen() - SelLength() + text.size() > Capacity)
+        throw EOutOfResources(QStringLiteral("Text exceeds memo capacity"));
     const QByteArray bytes = text.toUtf8();
     TEditUnlock unlock(*this);
+    TProgramChange change(*this, FModified);
     auto replace = [&] {
         Send(SCI_TARGETFROMSELECTION);
         Send(SCI_REPLACETARGET, U(bytes.size()), bytes.constData());
