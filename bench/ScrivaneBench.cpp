@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "app/Scrivane.h"
@@ -82,7 +84,7 @@ QString Document(qsizetype targetBytes)
 struct TSample {
     QString Name;
     QString Path;
-    qsizetype Bytes;
+    qsizetype Megabytes;
     // A single-line document is only opened, scrolled to its end and saved.
     bool SingleLine = false;
 };
@@ -91,11 +93,12 @@ class TBench {
 public:
     TBench(int runs) : FRuns(runs) {}
 
+    // runs: 0 for the bench's own number of runs.
     void Row(const QString &operation, const TSample &sample, const std::function<void()> &prepare,
-             const std::function<void()> &work)
+             const std::function<void()> &work, int runs = 0)
     {
         std::vector<double> times;
-        for (int run = 0; run < FRuns; ++run) {
+        for (int run = 0; run < (runs > 0 ? runs : FRuns); ++run) {
             if (prepare)
                 prepare();
             QElapsedTimer timer;
@@ -120,40 +123,72 @@ void WriteFile(const QString &path, const QByteArray &bytes)
         qFatal("cannot write %s", qPrintable(path));
 }
 
+// The documents: each UTF-8 size also in UTF-16 LE with signature, and one
+// 16 MB single line.
+std::vector<TSample> SampleFiles(const QString &folder, bool quick)
+{
+    std::vector<TSample> samples;
+    for (int megabytes : {1, 16, 64}) {
+        if (quick && megabytes > 1)
+            continue;
+        for (const char *encoding : {"UTF-8", "UTF-16"})
+            samples.push_back({QStringLiteral("%1 MB %2").arg(megabytes).arg(encoding),
+                               folder + QStringLiteral("/doc-%1mb-%2.txt").arg(megabytes).arg(encoding), megabytes});
+    }
+    if (!quick)
+        samples.push_back({QStringLiteral("16 MB one line"), folder + QStringLiteral("/single-line-16mb.txt"), 16, true});
+    return samples;
+}
+
+void WriteSample(const TSample &sample)
+{
+    QString text = Document(sample.Megabytes << 20);
+    if (sample.SingleLine)
+        text.remove(QStringLiteral("\r\n"));
+    if (sample.Name.endsWith(QLatin1String("UTF-16"))) {
+        QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+        WriteFile(sample.Path, encoder.encode(text));
+    } else {
+        WriteFile(sample.Path, text.toUtf8());
+    }
+}
+
+// The documents are written by a child process, so that the memory that
+// takes does not count in the editor's peak.
+void WriteSamplesApart(const std::vector<TSample> &samples)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        for (const TSample &sample : samples)
+            WriteSample(sample);
+        std::_Exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        qFatal("could not write the documents");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    CreateStringFunction();
-    QApplication application(argc, argv);
-    QStringList arguments = QCoreApplication::arguments().mid(1);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     const bool quick = arguments.removeAll(QStringLiteral("--quick")) > 0;
     QTemporaryDir temporary;
     const QString folder = arguments.isEmpty() ? temporary.path() : arguments.first();
     QDir().mkpath(folder);
+    const std::vector<TSample> samples = SampleFiles(folder, quick);
+    WriteSamplesApart(samples);
+
+    CreateStringFunction();
+    QApplication application(argc, argv);
     SetExecutableDirectoryForTesting(folder);
     TBenchDialogs dialogs;
     SetDialogs(&dialogs);
-
-    std::vector<TSample> samples;
-    for (const auto &[name, megabytes] : {std::pair{"1 MB", 1}, std::pair{"16 MB", 16}, std::pair{"64 MB", 64}}) {
-        if (quick && megabytes > 1)
-            continue;
-        const QString text = Document(qsizetype(megabytes) << 20);
-        const QString utf8 = folder + QStringLiteral("/doc-%1mb-utf8.txt").arg(megabytes);
-        const QString utf16 = folder + QStringLiteral("/doc-%1mb-utf16.txt").arg(megabytes);
-        WriteFile(utf8, text.toUtf8());
-        QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
-        WriteFile(utf16, encoder.encode(text));
-        samples.push_back({QStringLiteral("%1 UTF-8").arg(name), utf8, QFileInfo(utf8).size()});
-        samples.push_back({QStringLiteral("%1 UTF-16").arg(name), utf16, QFileInfo(utf16).size()});
-    }
-    if (!quick) {
-        const QString single = folder + QStringLiteral("/single-line-16mb.txt");
-        WriteFile(single, Document(16 << 20).remove(QStringLiteral("\r\n")).toUtf8());
-        samples.push_back({QStringLiteral("16 MB one line"), single, QFileInfo(single).size(), true});
-    }
 
     TBench bench(quick ? 1 : 3);
     std::printf("| %-28s | %-22s | %10s | %8s |\n", "operation", "document", "median ms", "peak MB");
@@ -243,8 +278,11 @@ int main(int argc, char *argv[])
             {"tool: capital first letters", form->UpperFirstLatter}, {"tool: number lines", form->InsertNumber},
             {"tool: append string", form->mni_InsertRightStr},
         };
+        // Joining makes one line as long as the document, which the component
+        // takes about a second per megabyte to lay out: measured once.
         for (const auto &[name, item] : tools)
-            bench.Row(QString::fromLatin1(name), sample, open, [&, item = item] { click(item); });
+            bench.Row(QString::fromLatin1(name), sample, open, [&, item = item] { click(item); },
+                      item == form->CombineOne ? 1 : 0);
 
         form->Memo1->SetModified(false);
         form.reset();
