@@ -9,6 +9,7 @@
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "platform/Dispatch.h"
@@ -155,6 +156,36 @@ private:
     TMemo &FMemo;
     bool &FModified;
     long FMask;
+};
+
+// A large change: the UTF-16 line index is built in one pass afterwards, far
+// faster than keeping it up to date through the change, and word wrap is off
+// while the text goes in (wrapping it at once would lay out every line; once
+// switched back on, the component wraps lazily, visible lines first).
+class TBulkChange {
+public:
+    explicit TBulkChange(TMemo &memo) : FMemo(memo), FWrapMode(Send(QsciScintillaBase::SCI_GETWRAPMODE))
+    {
+        Send(QsciScintillaBase::SCI_RELEASELINECHARACTERINDEX, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+        Send(QsciScintillaBase::SCI_SETWRAPMODE, QsciScintillaBase::SC_WRAP_NONE);
+    }
+    ~TBulkChange()
+    {
+        Send(QsciScintillaBase::SCI_ALLOCATELINECHARACTERINDEX, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+        Send(QsciScintillaBase::SCI_SETWRAPMODE, FWrapMode);
+    }
+    TBulkChange(const TBulkChange &) = delete;
+    TBulkChange &operator=(const TBulkChange &) = delete;
+
+    // Below this many bytes changed, the two passes over the whole text cost
+    // more than they save.
+    static constexpr long Threshold = 1 << 16;
+
+private:
+    long Send(unsigned msg, long wParam = 0) const { return FMemo.SendScintilla(msg, U(wParam), 0L); }
+
+    TMemo &FMemo;
+    long FWrapMode;
 };
 
 // An edit that cannot be undone: earlier undo steps would no longer fit the
@@ -370,19 +401,13 @@ void TMemo::ReplaceAll(const QByteArray &utf8)
     TEditUnlock unlock(*this);
     TProgramChange change(*this, FModified);
     TUndoOff undoOff(*this);
-    // The UTF-16 line index is built in one pass after the text is in place,
-    // far faster than keeping it up to date through a bulk change.
-    Send(SCI_RELEASELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
-    // Wrapping the new text as it goes in would lay out every line at once;
-    // switched on afterwards, the component wraps lazily, visible lines first.
-    const long wrapMode = Send(SCI_GETWRAPMODE);
-    Send(SCI_SETWRAPMODE, SC_WRAP_NONE);
-    Send(SCI_CLEARALL);
-    Send(SCI_ALLOCATE, U(utf8.size() + 1));
-    Send(SCI_APPENDTEXT, U(utf8.size()), utf8.constData());
-    Send(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
+    {
+        TBulkChange bulk(*this);
+        Send(SCI_CLEARALL);
+        Send(SCI_ALLOCATE, U(utf8.size() + 1));
+        Send(SCI_APPENDTEXT, U(utf8.size()), utf8.constData());
+    }
     Send(SCI_GOTOPOS, 0);
-    Send(SCI_SETWRAPMODE, U(wrapMode));
 }
 
 void TMemo::SetText(const QString &text)
@@ -490,7 +515,29 @@ void TMemo::SetHideSelection(bool hide)
 void TMemo::Undo()
 {
     TEditUnlock unlock(*this);
+    TProgramChange change(*this, FModified);
+    TBulkChange bulk(*this);
     Send(SCI_UNDO);
+}
+
+void TMemo::Redo()
+{
+    TEditUnlock unlock(*this);
+    TProgramChange change(*this, FModified);
+    TBulkChange bulk(*this);
+    Send(SCI_REDO);
+}
+
+// The context menu's and the keys' undo and redo, which may take back a
+// change of the whole document, take the same path.
+void TMemo::undo()
+{
+    Undo();
+}
+
+void TMemo::redo()
+{
+    Redo();
 }
 
 void TMemo::CutToClipboard()
@@ -562,7 +609,14 @@ void TMemo::ReplaceSel(const QString &text, bool canUndo)
     TProgramChange change(*this, FModified);
     auto replace = [&] {
         Send(SCI_TARGETFROMSELECTION);
-        Send(SCI_REPLACETARGET, U(bytes.size()), bytes.constData());
+        {
+            const bool large = std::max(long(bytes.size()), SelectionEndPosition() - SelectionStartPosition()) >=
+                               TBulkChange::Threshold;
+            std::optional<TBulkChange> bulk;
+            if (large)
+                bulk.emplace(*this);
+            Send(SCI_REPLACETARGET, U(bytes.size()), bytes.constData());
+        }
         const long end = Send(SCI_GETTARGETEND);
         Send(SCI_SETSEL, U(end), end);
         Send(SCI_SCROLLCARET);
@@ -593,6 +647,12 @@ void TMemo::keyPressEvent(QKeyEvent *event)
             event->accept();
             return;
         }
+    }
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+        if (!ReadOnly())
+            event->matches(QKeySequence::Undo) ? Undo() : Redo();
+        event->accept();
+        return;
     }
     // Tab replaces the selection by a tab, as in a plain edit control (the
     // component would indent a selection of several lines).

@@ -100,6 +100,9 @@ public:
 
     // The control's requests.
     void Undo();
+    void Redo();
+    void undo() override;
+    void redo() override;
     void CutToClipboard();
     void CopyToClipboard();
     void PasteFromClipboard();

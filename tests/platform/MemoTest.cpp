@@ -1,6 +1,7 @@
 // The edit control's contract, against the real QScintilla widget.
 #include <QApplication>
 #include <QClipboard>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "platform/Memo.h"
@@ -146,6 +147,21 @@ TEST_F(MemoTest, UndoIsMultiLevel)
     EXPECT_EQ(Memo.Text(), QStringLiteral("ab"));
     Memo.Undo();
     EXPECT_EQ(Memo.Text(), QStringLiteral("a"));
+}
+
+TEST_F(MemoTest, UndoAndRedoKeysTakeBackWholeDocumentChangesUnderWordWrap)
+{
+    Load(QStringLiteral("one\r\ntwo"));
+    Memo.SetWordWrap(true);
+    Memo.SelectAll();
+    Memo.ReplaceSel(QString(100000, u'x') + QStringLiteral("\r\nend"), true);
+    QTest::keyClick(&Memo, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Memo.Text(), QStringLiteral("one\r\ntwo"));
+    EXPECT_EQ(Memo.Lines.Count(), 2);
+    QTest::keyClick(&Memo, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Memo.Lines[1], QStringLiteral("end"));
+    EXPECT_EQ(Memo.LineIndex(1), 100002);
+    EXPECT_TRUE(Memo.WordWrap());
 }
 
 TEST_F(MemoTest, SetTextMarksModifiedOnlyWhenTheTextChanged)
