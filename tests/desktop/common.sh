@@ -49,6 +49,9 @@ cleanup() {
 trap cleanup EXIT
 trap 'fail "interrupted"' TERM INT HUP
 
+# Every step has a deadline, so that a test ends well within its time limit
+# and runs its cleanup.
+
 # Runs a command every tenth of a second until it succeeds; fails the test
 # with the description after the given number of seconds.
 wait_until() {
@@ -107,7 +110,7 @@ focus_window() {
     wait_until 15 "the window \"$1\"" has_window "$1"
     local id
     id=$(visible_window "$1")
-    xdotool windowfocus --sync "$id"
+    timeout 10 xdotool windowfocus --sync "$id" || fail "the window \"$1\" did not take the focus"
     echo "$id"
 }
 

@@ -9,7 +9,7 @@ start_program
 focus_window '未命名 - Scrivane' >/dev/null
 type_text 'hello world'
 keys Return
-type_text '第二行 abc'
+type_text 'second line'
 keys ctrl+u ctrl+s
 focus_window 'Save As' >/dev/null
 type_text "$WORK/first.txt"
@@ -17,9 +17,11 @@ keys Return
 focus_window 'first.txt - Scrivane' >/dev/null
 # A new document is saved in the locale's code page, UTF-8, without a
 # signature.
-expect_bytes "$WORK/first.txt" 'HELLO WORLD\r\n第二行 ABC'
+expect_bytes "$WORK/first.txt" 'HELLO WORLD\r\nSECOND LINE'
 
-printf '\xff\xfeo\0n\0e\0\n\0' >"$WORK/second.txt"
+# Typed text stays ASCII: xdotool types other characters through a keyboard
+# mapping it changes on the fly, which the program may read too late.
+printf '\xff\xfeo\0n\0e\0 \0\0\x4e\n\0' >"$WORK/second.txt"
 keys ctrl+o
 focus_window 'Open' >/dev/null
 type_text "$WORK/second.txt"
@@ -28,6 +30,9 @@ main=$(focus_window 'second.txt - Scrivane')
 keys ctrl+End
 type_text 'two'
 window_placement "$main"
+[ "$PLACEMENT_WIDTH,$PLACEMENT_LEFT,$PLACEMENT_TOP" = \
+    "742,$(((1280 - PLACEMENT_WIDTH) / 2)),$(((1024 - PLACEMENT_HEIGHT) / 2))" ] ||
+    fail "a first run shows the window at $PLACEMENT_LEFT,$PLACEMENT_TOP, width $PLACEMENT_WIDTH"
 
 choose_exit 'second.txt - Scrivane'
 focus_window 'Scrivane' >/dev/null
@@ -43,5 +48,5 @@ focus_window 'Scrivane' >/dev/null
 keys alt+y
 wait_program_end
 # Saved in the encoding it was loaded in, line breaks as CR LF.
-expect_bytes "$WORK/second.txt" '\xff\xfeo\0n\0e\0\r\0\n\0t\0w\0o\0'
+expect_bytes "$WORK/second.txt" '\xff\xfeo\0n\0e\0 \0\0\x4e\r\0\n\0t\0w\0o\0'
 expect_settings "$WORK/bin/Scrivane.ini" '宋体' 10 0 1
