@@ -34,7 +34,7 @@ TEXT
 # caret on line 5; sets main to the main window's id.
 show_document() {
     mkdir -p "$WORK/bin"
-    printf "$settings" >"$WORK/bin/Scrivane.ini"
+    printf '%b' "$settings" >"$WORK/bin/Scrivane.ini"
     LANGUAGE=$1 start_program "$WORK/春晓.txt"
     focus_window '春晓.txt - Scrivane' >/dev/null
     keys ctrl+g

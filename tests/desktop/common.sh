@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the window tests, which drive the built program from outside as a
 # user would: a private X server, the program started from a fresh folder,
 # waits with deadlines, byte-for-byte file checks, and on failure a
@@ -74,7 +75,8 @@ start_x_server() {
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
     XVFB_PID=$!
     wait_until 10 "the X server" display_number_written
-    export DISPLAY=":$(cat "$WORK/display")"
+    DISPLAY=":$(cat "$WORK/display")"
+    export DISPLAY
 }
 
 # Starts the program copied into a folder of its own, so that its settings

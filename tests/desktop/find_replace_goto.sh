@@ -9,7 +9,7 @@ source "$(dirname "$0")/common.sh"
 
 settings='[MainForm]\r\nLeft=10\r\nTop=20\r\nHeight=500\r\nwidth=800\r\n\r\n[Memo]\r\nFontName=Monospace\r\nSize=12\r\n\r\n[Other]\r\nStatueBarChecked=1\r\nWordWrapChecked=0\r\n'
 mkdir -p "$WORK/bin"
-printf "$settings" >"$WORK/bin/Scrivane.ini"
+printf '%b' "$settings" >"$WORK/bin/Scrivane.ini"
 printf '\xef\xbb\xbfalpha beta\ngamma one\ngamma two\n' >"$WORK/doc.txt"
 
 start_program "$WORK/doc.txt"
