@@ -10,6 +10,7 @@ packages=(
   fonts-wqy-zenhei
   xvfb xauth xdotool x11-utils imagemagick
   poppler-utils
+  desktop-file-utils
 )
 
 missing=()

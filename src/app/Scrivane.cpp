@@ -75,7 +75,7 @@ void TScrivaneForm::CreateComponents()
 
 void TScrivaneForm::FormCreate(TObject *)
 {
-    IniFileName = ExecutableDirectory() + QStringLiteral("Scrivane.ini");
+    IniFileName = SettingsFilePath(ExecutableDirectory(), ProgramName, QStringLiteral("Scrivane.ini"));
     SetFileName(UntitledName);
     // Dropped files are accepted from here on (setAcceptDrops in the design).
     Memo1->SetHideSelection(false);

@@ -2,10 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <clocale>
 #include <cstdlib>
 #include <langinfo.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,4 +77,35 @@ QString ExecutableDirectory()
 void SetExecutableDirectoryForTesting(const QString &directory)
 {
     ExecutableDirectoryOverride = directory.endsWith(u'/') ? directory : directory + u'/';
+}
+
+bool IsWritableDirectory(const QString &directory)
+{
+    return ::access(QFile::encodeName(directory).constData(), W_OK) == 0;
+}
+
+QString UserConfigDirectory()
+{
+    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    const QString directory =
+        QDir::isAbsolutePath(configHome) ? configHome : QDir::homePath() + QStringLiteral("/.config");
+    return directory.endsWith(u'/') ? directory : directory + u'/';
+}
+
+QString SettingsFilePath(const QString &executableDirectory, const QString &folderName, const QString &fileName)
+{
+    if (IsWritableDirectory(executableDirectory))
+        return QDir(executableDirectory).filePath(fileName);
+    const QString folder = UserConfigDirectory() + folderName;
+    // A folder that cannot be made shows up as the settings write error.
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(fileName);
+}
+
+QString ProgramFilePath(const QString &fileName)
+{
+    const QString beside = ExecutableDirectory() + fileName;
+    const QString installed =
+        QDir::cleanPath(ExecutableDirectory() + QStringLiteral("../share/scrivane/") + fileName);
+    return !QFileInfo::exists(beside) && QFileInfo::exists(installed) ? installed : beside;
 }

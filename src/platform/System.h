@@ -18,3 +18,19 @@ QString AnsiCodeset();
 QString ExecutableDirectory();
 // Tests run the program's code from their own folders.
 void SetExecutableDirectoryForTesting(const QString &directory);
+
+// Whether files can be created in the directory.
+bool IsWritableDirectory(const QString &directory);
+// The user's configuration folder, ending in a path separator:
+// $XDG_CONFIG_HOME when it is an absolute path, otherwise ~/.config.
+QString UserConfigDirectory();
+// Where the program keeps its settings file: beside the executable when that
+// directory can be written (a portable copy), otherwise in folderName under
+// the user's configuration folder, which is created when missing (an
+// installed copy in a system folder).
+QString SettingsFilePath(const QString &executableDirectory, const QString &folderName, const QString &fileName);
+// A file shipped with the program: beside the executable (a build tree or a
+// portable copy), else in the installed data folder "../share/scrivane/"
+// when it is there; a file found in neither place is named beside the
+// executable.
+QString ProgramFilePath(const QString &fileName);

@@ -66,7 +66,7 @@ void TScrivaneForm::mni_AboutClick(TObject *)
 
 void TScrivaneForm::mni_ViewHelpClick(TObject *)
 {
-    Dialogs().OpenUrl(QUrl::fromLocalFile(ExecutableDirectory() + HelpPageName));
+    Dialogs().OpenUrl(QUrl::fromLocalFile(ProgramFilePath(HelpPageName)));
 }
 
 void TScrivaneForm::mni_ExitClick(TObject *)

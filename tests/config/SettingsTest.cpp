@@ -152,10 +152,14 @@ TEST_F(SettingsTest, ACancelledCloseHasStillWrittenTheSettings)
 
 TEST_F(SettingsTest, AnUnwritableFileIsReportedAndTheCloseGoesOn)
 {
-    // The executable's folder is a regular file: nothing can be written.
+    // The executable's folder and the user's configuration folder lie under
+    // a regular file: nothing can be written.
     WriteBytes(PathOf(QStringLiteral("plain")), "x");
     SetExecutableDirectoryForTesting(PathOf(QStringLiteral("plain")));
+    const QByteArray savedConfigHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", PathOf(QStringLiteral("plain/config")).toUtf8());
     Restart();
+    qputenv("XDG_CONFIG_HOME", savedConfigHome);
     EXPECT_EQ(Form->Position(), poDesktopCenter);
     EXPECT_TRUE(Form->close());
     ASSERT_EQ(Dialogs.CallsOf("MessageBox").size(), 1u);

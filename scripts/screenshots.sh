@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Makes the README's screenshots from the real program under a private X
+# server: the main window with a document in the Chinese and the English
+# interface, and the Tools menu open. They are written to docs/screenshots/.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD_DIR:-$root/build}"
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+shots="$root/docs/screenshots"
+mkdir -p "$shots"
+
+# The window tests' helpers: the X server, starting the program, waits.
+source "$root/tests/desktop/common.sh" "$build/scrivane" "$build/screenshots"
+
+settings='[MainForm]\r\nLeft=0\r\nTop=0\r\nHeight=420\r\nwidth=720\r\n\r\n[Memo]\r\nFontName=WenQuanYi Zen Hei Mono\r\nSize=11\r\n\r\n[Other]\r\nStatueBarChecked=1\r\nWordWrapChecked=0\r\n'
+cat >"$WORK/春晓.txt" <<'TEXT'
+春晓
+孟浩然
+
+春眠不觉晓，处处闻啼鸟。
+夜来风雨声，花落知多少。
+
+Spring Morning
+Meng Haoran
+
+Sleeping in spring, I did not notice the dawn;
+everywhere I hear the birds singing.
+Last night came the sound of wind and rain:
+who knows how many blossoms fell.
+TEXT
+
+# Starts the program with the sample document in an interface language, the
+# caret on line 5; sets main to the main window's id.
+show_document() {
+    mkdir -p "$WORK/bin"
+    printf '%b' "$settings" >"$WORK/bin/Scrivane.ini"
+    LANGUAGE=$1 start_program "$WORK/春晓.txt"
+    focus_window '春晓.txt - Scrivane' >/dev/null
+    keys ctrl+g
+    focus_window '转到指定行' >/dev/null
+    keys ctrl+a 5 Return
+    wait_window_gone '转到指定行'
+    main=$(focus_window '春晓.txt - Scrivane')
+    # The caret panel follows keys released in the editor.
+    keys Home
+    sleep 0.5
+}
+
+quit() {
+    keys Escape Escape
+    choose_exit '春晓.txt - Scrivane'
+    wait_program_end
+}
+
+show_document zh_CN
+import -window "$main" "$shots/main-window-zh.png"
+# The menus are windows of their own: the shot is taken from the screen,
+# cut to the main window's area.
+keys alt+t c
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$main")"
+import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shots/tools-menu.png"
+quit
+
+show_document en_US
+import -window "$main" "$shots/main-window-en.png"
+quit
+
+echo "Screenshots written to $shots"

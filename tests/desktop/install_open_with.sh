@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# After installation into a prefix the files are in their standard places,
+# the desktop entry validates, and its command line opens the file it is
+# given, as "Open with" in a file manager does; a file that cannot be opened
+# shows the open error and leaves an untitled document.
+source "$(dirname "$0")/common.sh"
+
+prefix=$WORK/prefix
+timeout 60 cmake --install "${SCRIVANE_BUILD_DIR:?}" --prefix "$prefix" >/dev/null
+entry=$prefix/share/applications/scrivane.desktop
+for file in bin/scrivane share/scrivane/ScrivaneHelp.html share/icons/hicolor/72x72/apps/scrivane.png \
+    share/applications/scrivane.desktop; do
+    [ -f "$prefix/$file" ] || fail "$file is not installed"
+done
+desktop-file-validate "$entry" || fail "the desktop entry does not validate"
+grep -qx 'MimeType=text/plain;' "$entry" || fail "the desktop entry does not take plain text"
+
+# Runs the entry's command line with the installed programs first in the
+# search path, its %f standing for the file.
+open_with() {
+    local words word
+    read -ra words <<<"$(sed -n 's/^Exec=//p' "$entry")"
+    for word in "${!words[@]}"; do
+        [ "${words[word]}" = %f ] && words[word]=$1
+    done
+    PATH="$prefix/bin:$PATH" start_executable "${words[@]}"
+}
+
+printf 'opened\n' >"$WORK/notes.txt"
+open_with "$WORK/notes.txt"
+focus_window 'notes.txt - Scrivane' >/dev/null
+keys ctrl+End
+type_text 'more'
+keys ctrl+s
+wait_until 10 "the save" has_bytes "$WORK/notes.txt" 'opened\r\nmore'
+choose_exit 'notes.txt - Scrivane'
+wait_program_end
+
+open_with "$WORK/missing.txt"
+focus_window 'Scrivane' >/dev/null
+keys Return
+wait_window_gone 'Scrivane'
+focus_window '未命名 - Scrivane' >/dev/null
+# Nothing was loaded: the close asks nothing.
+choose_exit '未命名 - Scrivane'
+wait_program_end
