@@ -349,11 +349,18 @@ void TMemo::ReplaceAll(const QByteArray &utf8)
     // The UTF-16 line index is built in one pass after the text is in place,
     // far faster than keeping it up to date through a bulk change.
     Send(SCI_RELEASELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
+    // Under word wrap the component would wrap every line of the new text
+    // before returning (minutes for a few hundred megabytes); switched on
+    // again afterwards, it wraps the visible lines first and the rest when
+    // idle.
+    const long wrapMode = Send(SCI_GETWRAPMODE);
+    Send(SCI_SETWRAPMODE, SC_WRAP_NONE);
     Send(SCI_CLEARALL);
     Send(SCI_ALLOCATE, U(utf8.size() + 1));
     Send(SCI_APPENDTEXT, U(utf8.size()), utf8.constData());
     Send(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
     Send(SCI_GOTOPOS, 0);
+    Send(SCI_SETWRAPMODE, U(wrapMode));
 }
 
 void TMemo::SetText(const QString &text)

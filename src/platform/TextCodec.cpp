@@ -377,8 +377,10 @@ void WriteFileAtomically(const QString &path, QByteArrayView prefix, QByteArrayV
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw EFCreateError(path, file.errorString());
+    // Writes are buffered: flushing here reports a failing write with its
+    // reason, which commit() would replace by an unknown error.
     for (QByteArrayView part : {prefix, body}) {
-        if (file.write(part.data(), part.size()) != part.size()) {
+        if (file.write(part.data(), part.size()) != part.size() || !file.flush()) {
             const QString reason = file.errorString();
             file.cancelWriting();
             throw EFCreateError(path, reason);

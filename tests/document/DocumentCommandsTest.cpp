@@ -253,7 +253,8 @@ TEST_F(DocumentTest, SaveFailingPartWayLeavesTheOldFileIntact)
         Choose(Form->FileSave);
         setrlimit(RLIMIT_FSIZE, &saved);
         ASSERT_EQ(ErrorBoxes().size(), 1u);
-        EXPECT_EQ(ErrorBoxes()[0].Text, QStringLiteral("Cannot create file \"%1\". File too large").arg(path));
+        EXPECT_EQ(ErrorBoxes()[0].Text.toStdString(),
+                  QStringLiteral("Cannot create file \"%1\". File too large").arg(path).toStdString());
         EXPECT_EQ(ErrorBoxes()[0].Caption, QStringLiteral("Scrivane"));
         EXPECT_EQ(ReadBytes(path), old);
         EXPECT_EQ(QDir(Folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

@@ -50,7 +50,7 @@ TEST_F(SaveFaultsTest, ASymbolicLinkStaysALinkAndItsTargetGetsTheText)
 {
     QDir(Folder.path()).mkdir("real");
     const QString target = PathOf("real/doc.txt"), link = PathOf("link.txt");
-    WriteBytes(target, "\xFF\xFE" "a\0", 4);
+    WriteBytes(target, QByteArray("\xFF\xFE" "a\0", 4));
     ASSERT_EQ(symlink("real/doc.txt", link.toLocal8Bit().constData()), 0); // relative, as users make them
     Open(link);
     Type("b");
