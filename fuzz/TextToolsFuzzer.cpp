@@ -1,4 +1,5 @@
 // The text tools' string functions against what they promise.
+#include <QStringList>
 #include <cstdio>
 
 #include "FuzzInput.h"

@@ -6,6 +6,7 @@
 
 #include "Fixtures.h"
 #include "platform/Exceptions.h"
+#include "platform/IniFile.h"
 #include "platform/Memo.h"
 #include "platform/TextCodec.h"
 
@@ -45,6 +46,18 @@ TEST(MemoLoad, KeepsWordWrap)
         EXPECT_EQ(memo.WordWrap(), wrap);
         EXPECT_EQ(memo.Text(), QStringLiteral("one\r\ntwo"));
     }
+}
+
+// A UTF-16 settings file of odd length whose last bytes look like CR LF one
+// byte off the unit boundary: entries added after it must still be readable.
+TEST(IniFileOddUtf16, EntriesAddedAfterAnOddLengthLineReadBack)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("odd.ini");
+    WriteBytes(path, QByteArray("\xFF\xFE[\0M\0]\0\r\0\0i\0=\0\r\0\n\0", 19));
+    TIniFile ini(path);
+    ini.WriteString("Other", "Size", "12");
+    EXPECT_EQ(ini.ReadString("Other", "Size", "none"), QStringLiteral("12"));
 }
 
 } // namespace
