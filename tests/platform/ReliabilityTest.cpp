@@ -2,10 +2,12 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/resource.h>
 
 #include "Fixtures.h"
 #include "platform/Exceptions.h"
+#include "platform/Form.h"
 #include "platform/IniFile.h"
 #include "platform/Memo.h"
 #include "platform/TextCodec.h"
@@ -58,6 +60,22 @@ TEST(IniFileOddUtf16, EntriesAddedAfterAnOddLengthLineReadBack)
     TIniFile ini(path);
     ini.WriteString("Other", "Size", "12");
     EXPECT_EQ(ini.ReadString("Other", "Size", "none"), QStringLiteral("12"));
+}
+
+// The least integer as a stored outer size gives the smallest window, not,
+// through an overflow, the largest.
+TEST(FormPlacement, TheLeastIntegerAsOuterSizeGivesTheSmallestWindow)
+{
+    for (bool shownFirst : {false, true}) {
+        TForm form;
+        if (shownFirst)
+            form.show();
+        form.SetWidth(std::numeric_limits<int>::min());
+        form.SetHeight(std::numeric_limits<int>::min());
+        form.show();
+        EXPECT_LT(form.width(), 1000) << shownFirst;
+        EXPECT_LT(form.height(), 1000) << shownFirst;
+    }
 }
 
 } // namespace
