@@ -169,7 +169,7 @@ void TScrivaneForm::CreateMenus()
     mni_InsertRightStr = item("mni_InsertRightStr", QStringLiteral("字符串(&R)"), {},
                               command(&TScrivaneForm::mni_InsertRightStrClick));
     Comment = hidden(item("Comment", QStringLiteral("注释选中(&M)"),
-                          QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Slash)));
+                          QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Slash)));
     N1 = hidden(item("N1", separator));
     HTMLTXT1 = hidden(item("HTMLTXT1", QStringLiteral("HTML 转换成 TXT"), {}, command(&TScrivaneForm::HTMLTXT1Click)));
     XTHTML1 = hidden(item("XTHTML1", QStringLiteral("TXT 转换成 HTML")));

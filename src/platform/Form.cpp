@@ -3,6 +3,18 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
+#include <algorithm>
+
+namespace {
+
+// An outer width or height less the frame: at least 1, and without overflow
+// for a stored value near the least integer.
+int InnerExtent(int outer, int frame)
+{
+    return int(std::max<qint64>(1, qint64(outer) - frame));
+}
+
+} // namespace
 
 TForm::TForm(QWidget *parent) : QMainWindow(parent) {}
 
@@ -49,14 +61,14 @@ void TForm::SetWidth(int width)
 {
     if (FrameExtra().isNull())
         FPendingWidth = width;
-    resize(std::max(1, width - FrameExtra().width()), height());
+    resize(InnerExtent(width, FrameExtra().width()), height());
 }
 
 void TForm::SetHeight(int height)
 {
     if (FrameExtra().isNull())
         FPendingHeight = height;
-    resize(width(), std::max(1, height - FrameExtra().height()));
+    resize(width(), InnerExtent(height, FrameExtra().height()));
 }
 
 void TForm::SetClientSize(int width, int height)
@@ -98,8 +110,8 @@ void TForm::FitPendingOuterSize()
     const QSize extra = FrameExtra();
     if (extra.isNull() || (!FPendingWidth && !FPendingHeight))
         return;
-    const int newWidth = FPendingWidth ? std::max(1, *FPendingWidth - extra.width()) : width();
-    const int newHeight = FPendingHeight ? std::max(1, *FPendingHeight - extra.height()) : height();
+    const int newWidth = FPendingWidth ? InnerExtent(*FPendingWidth, extra.width()) : width();
+    const int newHeight = FPendingHeight ? InnerExtent(*FPendingHeight, extra.height()) : height();
     FPendingWidth.reset();
     FPendingHeight.reset();
     resize(newWidth, newHeight);

@@ -73,16 +73,20 @@ TProfile ParseProfile(const QByteArray &bytes, const QString &ansiCodeset)
     qsizetype start = SignatureOf(profile.Encoding).size();
     while (start < bytes.size()) {
         qsizetype end = bytes.size();
+        bool endsInLineFeed = false;
         for (qsizetype i = start; i + unit <= bytes.size(); i += unit) {
             if (bytes.mid(i, unit) == lineFeed) {
                 end = i + unit;
+                endsInLineFeed = true;
                 break;
             }
         }
         TProfileLine line;
         line.Raw = bytes.mid(start, end - start);
         QByteArray content = line.Raw;
-        if (content.endsWith(lineFeed)) {
+        // Only a line feed found on a unit boundary ends a line: the last
+        // bytes of a UTF-16 file of odd length may look like one.
+        if (endsInLineFeed) {
             content.chop(unit);
             line.Break = QStringLiteral("\n");
             if (content.endsWith(carriageReturn)) {

@@ -375,13 +375,20 @@ void WriteFileAtomically(const QString &path, QByteArrayView bytes)
 void WriteFileAtomically(const QString &path, QByteArrayView prefix, QByteArrayView body)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EFCreateError(path, file.errorString());
+    // A write that stops part-way (disk full, file-size limit) returns what
+    // it wrote without a reason; writing the rest again fails at once and
+    // gives the system's reason.
     for (QByteArrayView part : {prefix, body}) {
-        if (file.write(part.data(), part.size()) != part.size()) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            throw EFCreateError(path, reason);
+        for (qsizetype done = 0; done < part.size();) {
+            const qint64 written = file.write(part.data() + done, part.size() - done);
+            if (written <= 0) {
+                const QString reason = file.errorString();
+                file.cancelWriting();
+                throw EFCreateError(path, reason);
+            }
+            done += written;
         }
     }
     if (!file.commit())

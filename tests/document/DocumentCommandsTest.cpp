@@ -194,8 +194,9 @@ TEST_F(DocumentTest, SaveAsOntoAnExistingFileAsksAndOnlyYesWrites)
 TEST_F(DocumentTest, OpenErrorsKeepTheDocument)
 {
     QDir(Folder.path()).mkdir("folder");
+    WriteBytes(PathOf("plain"), "x");
     Type("mine");
-    for (const QString &path : {PathOf("absent.txt"), PathOf("folder")}) {
+    for (const QString &path : {PathOf("absent.txt"), PathOf("folder"), PathOf("plain/a.txt")}) {
         Dialogs.Reset();
         Dialogs.MessageBoxAnswers = {IDNO};
         Dialogs.OpenAnswers = {path};
@@ -215,6 +216,7 @@ TEST_F(DocumentTest, SaveErrorsKeepNameCaptionAndModifiedFlag)
     WriteBytes(PathOf("plain"), "x");
     QDir(Folder.path()).mkdir("folder");
     Type("text");
+    const QStringList entries = QDir(Folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString &path : {PathOf("missing/a.txt"), PathOf("plain/a.txt"), PathOf("folder")}) {
         Dialogs.Reset();
         Dialogs.SaveAnswers = {path};
@@ -224,28 +226,42 @@ TEST_F(DocumentTest, SaveErrorsKeepNameCaptionAndModifiedFlag)
         ASSERT_EQ(ErrorBoxes().size(), 1u) << path.toStdString();
         EXPECT_TRUE(ErrorBoxes()[0].Text.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path)));
         EXPECT_EQ(Form->FileName(), QStringLiteral("未命名"));
+        EXPECT_EQ(Form->windowTitle(), QStringLiteral("未命名 - Scrivane"));
         EXPECT_TRUE(Form->Memo1->Modified());
+        EXPECT_EQ(QDir(Folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entries);
+        EXPECT_TRUE(QDir(PathOf("folder")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        EXPECT_EQ(ReadBytes(PathOf("plain")), QByteArray("x"));
     }
 }
 
 TEST_F(DocumentTest, SaveFailingPartWayLeavesTheOldFileIntact)
 {
+    // Both ways of writing: UTF-8 straight from the control's buffer, and
+    // encoded text.
+    const QByteArray oldFiles[] = {QByteArray("old content"), QByteArray("\xFF\xFE" "o\0l\0d\0", 8)};
     const QString path = PathOf("big.txt");
-    WriteBytes(path, "old content");
-    Form->OpenFile(path);
-    Form->Memo1->SetText(QString(100000, u'x'));
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit limit = saved;
-    limit.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    Choose(Form->FileSave);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    ASSERT_EQ(ErrorBoxes().size(), 1u);
-    EXPECT_TRUE(ErrorBoxes()[0].Text.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path)));
-    EXPECT_EQ(ReadBytes(path), QByteArray("old content"));
-    EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files), QStringList{"big.txt"});
-    EXPECT_TRUE(Form->Memo1->Modified());
+    for (const QByteArray &old : oldFiles) {
+        Dialogs.Reset();
+        WriteBytes(path, old);
+        Form->OpenFile(path);
+        Form->Memo1->SetText(QString(100000, u'x'));
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        Choose(Form->FileSave);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        ASSERT_EQ(ErrorBoxes().size(), 1u);
+        EXPECT_EQ(ErrorBoxes()[0].Text.toStdString(),
+                  QStringLiteral("Cannot create file \"%1\". File too large").arg(path).toStdString());
+        EXPECT_EQ(ErrorBoxes()[0].Caption, QStringLiteral("Scrivane"));
+        EXPECT_EQ(ReadBytes(path), old);
+        EXPECT_EQ(QDir(Folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"big.txt"});
+        EXPECT_TRUE(Form->Memo1->Modified());
+        EXPECT_EQ(Form->Memo1->GetTextLen(), 100000);
+    }
 }
 
 TEST_F(DocumentTest, UndecodableBytesAreShownAsSubstitutesWithANotice)

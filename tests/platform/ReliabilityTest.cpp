@@ -1,0 +1,81 @@
+// A write that fails part-way is reported with the system's reason.
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <limits>
+#include <sys/resource.h>
+
+#include "Fixtures.h"
+#include "platform/Exceptions.h"
+#include "platform/Form.h"
+#include "platform/IniFile.h"
+#include "platform/Memo.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+TEST(AtomicWriteFailure, AFileSizeLimitIsReportedAsFileTooLarge)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("big.txt");
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    QString message;
+    try {
+        WriteFileAtomically(path, QByteArray("\xEF\xBB\xBF"), QByteArray(100000, 'x'));
+    } catch (const EFCreateError &error) {
+        message = error.Message();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(message.toStdString(), QStringLiteral("Cannot create file \"%1\". File too large").arg(path).toStdString());
+    EXPECT_TRUE(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+// Loading lays the text out without wrapping it all at once, and leaves
+// word wrap as it was.
+TEST(MemoLoad, KeepsWordWrap)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("doc.txt");
+    WriteBytes(path, "one\r\ntwo");
+    for (bool wrap : {true, false}) {
+        TMemo memo;
+        memo.SetWordWrap(wrap);
+        memo.Lines.LoadFromFile(path);
+        EXPECT_EQ(memo.WordWrap(), wrap);
+        EXPECT_EQ(memo.Text(), QStringLiteral("one\r\ntwo"));
+    }
+}
+
+// A UTF-16 settings file of odd length whose last bytes look like CR LF one
+// byte off the unit boundary: entries added after it must still be readable.
+TEST(IniFileOddUtf16, EntriesAddedAfterAnOddLengthLineReadBack)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("odd.ini");
+    WriteBytes(path, QByteArray("\xFF\xFE[\0M\0]\0\r\0\0i\0=\0\r\0\n\0", 19));
+    TIniFile ini(path);
+    ini.WriteString("Other", "Size", "12");
+    EXPECT_EQ(ini.ReadString("Other", "Size", "none"), QStringLiteral("12"));
+}
+
+// The least integer as a stored outer size gives the smallest window, not,
+// through an overflow, the largest.
+TEST(FormPlacement, TheLeastIntegerAsOuterSizeGivesTheSmallestWindow)
+{
+    for (bool shownFirst : {false, true}) {
+        TForm form;
+        if (shownFirst)
+            form.show();
+        form.SetWidth(std::numeric_limits<int>::min());
+        form.SetHeight(std::numeric_limits<int>::min());
+        form.show();
+        EXPECT_LT(form.width(), 1000) << shownFirst;
+        EXPECT_LT(form.height(), 1000) << shownFirst;
+    }
+}
+
+} // namespace
