@@ -12,7 +12,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" -j "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 # Qt and its plugins are not built with the sanitizers and keep some memory
-# until exit on purpose: leaks are not checked.
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1"
+# until exit on purpose: leaks are not checked. A request for more memory than
+# there is fails as it does without the sanitizer (Qt copes with a null
+# result, e.g. for the image of a window stored as huge).
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600

@@ -14,6 +14,14 @@ int InnerExtent(int outer, int frame)
     return int(std::max<qint64>(1, qint64(outer) - frame));
 }
 
+// Qt keeps a window's edges as integers: a position far beyond any screen
+// would overflow the right or bottom edge, so it is held within the range of
+// window sizes.
+int HoldablePosition(int position)
+{
+    return std::clamp(position, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
 } // namespace
 
 TForm::TForm(QWidget *parent) : QMainWindow(parent) {}
@@ -49,12 +57,12 @@ int TForm::Height() const
 
 void TForm::SetLeft(int left)
 {
-    move(left, Top());
+    move(HoldablePosition(left), Top());
 }
 
 void TForm::SetTop(int top)
 {
-    move(Left(), top);
+    move(Left(), HoldablePosition(top));
 }
 
 void TForm::SetWidth(int width)

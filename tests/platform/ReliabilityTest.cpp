@@ -62,19 +62,25 @@ TEST(IniFileOddUtf16, EntriesAddedAfterAnOddLengthLineReadBack)
     EXPECT_EQ(ini.ReadString("Other", "Size", "none"), QStringLiteral("12"));
 }
 
-// The least integer as a stored outer size gives the smallest window, not,
-// through an overflow, the largest.
-TEST(FormPlacement, TheLeastIntegerAsOuterSizeGivesTheSmallestWindow)
+// Extreme stored placement values: the least integer as outer size gives the
+// smallest window (not, through an overflow, the largest), and positions far
+// off any screen are held where Qt can still compute the window's edges.
+TEST(FormPlacement, ExtremeValuesGiveAWindowQtCanHold)
 {
+    constexpr int least = std::numeric_limits<int>::min(), greatest = std::numeric_limits<int>::max();
     for (bool shownFirst : {false, true}) {
         TForm form;
         if (shownFirst)
             form.show();
-        form.SetWidth(std::numeric_limits<int>::min());
-        form.SetHeight(std::numeric_limits<int>::min());
+        form.SetWidth(least);
+        form.SetHeight(least);
+        form.SetLeft(greatest);
+        form.SetTop(least);
         form.show();
         EXPECT_LT(form.width(), 1000) << shownFirst;
         EXPECT_LT(form.height(), 1000) << shownFirst;
+        EXPECT_EQ(form.Left(), QWIDGETSIZE_MAX);
+        EXPECT_EQ(form.Top(), -QWIDGETSIZE_MAX);
     }
 }
 
