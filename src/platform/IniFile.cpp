@@ -47,9 +47,11 @@ QString DecodeLine(const QByteArray &content, const TEncoding &encoding)
 {
     // In the code page, a leading line feed keeps the line's first bytes from
     // being taken for a signature; it comes back as CR LF.
-    if (encoding.kind == TEncoding::Ansi)
-        return DecodeText('\n' + content, encoding.Codeset).Text.mid(2);
-    return DecodeText(SignatureOf(encoding) + content, QString()).Text;
+    QString text = encoding.kind == TEncoding::Ansi ? DecodeText('\n' + content, encoding.Codeset).Text.mid(2)
+                                                     : DecodeText(SignatureOf(encoding) + content, QString()).Text;
+    // A line holds no line feed: a CR LF here is a lone CR that the decoder
+    // made a line break, and it stays a CR, or writing the line would split it.
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
 }
 
 TEncoding EncodingBySignature(const QByteArray &bytes, const QString &ansiCodeset)

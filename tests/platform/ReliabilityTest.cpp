@@ -62,6 +62,20 @@ TEST(IniFileOddUtf16, EntriesAddedAfterAnOddLengthLineReadBack)
     EXPECT_EQ(ini.ReadString("Other", "Size", "none"), QStringLiteral("12"));
 }
 
+// A lone CR inside a line is part of the line: writing another entry after
+// it must not split the line and change the value it belongs to.
+TEST(IniFileLoneCr, AValueWithALoneCrKeepsItWhenAnotherEntryIsWritten)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("cr.ini");
+    WriteBytes(path, "[Memo]\r\nSize=5\rX");
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("Memo", "Size", "none"), QStringLiteral("5\rX"));
+    ini.WriteString("Other", "Size", "12");
+    EXPECT_EQ(ini.ReadString("Memo", "Size", "none"), QStringLiteral("5\rX"));
+    EXPECT_TRUE(ReadBytes(path).startsWith("[Memo]\r\nSize=5\rX\r\n"));
+}
+
 // Extreme stored placement values: the least integer as outer size gives the
 // smallest window (not, through an overflow, the largest), and positions far
 // off any screen are held where Qt can still compute the window's edges.
