@@ -11,14 +11,6 @@
 
 namespace {
 
-QByteArray Bytes(std::initializer_list<int> values)
-{
-    QByteArray bytes;
-    for (int v : values)
-        bytes.append(char(v));
-    return bytes;
-}
-
 TEST(TextCodec, EncodingIsChosenBySignatureAndSignatureIsSkipped)
 {
     struct Case {

@@ -12,14 +12,6 @@ namespace {
 
 using BadFilesTest = ReliabilityTest;
 
-QByteArray Bytes(std::initializer_list<int> values)
-{
-    QByteArray bytes;
-    for (int v : values)
-        bytes.append(char(v));
-    return bytes;
-}
-
 TEST_F(BadFilesTest, EachFileIsShownAndSavedBackAsTheNoticeSaid)
 {
     struct Case {

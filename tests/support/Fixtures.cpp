@@ -10,6 +10,14 @@ QByteArray ReadBytes(const QString &path)
     return file.readAll();
 }
 
+QByteArray Bytes(std::initializer_list<int> values)
+{
+    QByteArray bytes;
+    for (int v : values)
+        bytes.append(char(v));
+    return bytes;
+}
+
 void WriteBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);

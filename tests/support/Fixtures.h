@@ -10,6 +10,8 @@
 #include "app/Scrivane.h"
 
 QByteArray ReadBytes(const QString &path);
+// Bytes given by their values, for files that are not text.
+QByteArray Bytes(std::initializer_list<int> values);
 void WriteBytes(const QString &path, const QByteArray &bytes);
 
 // A main window and a temporary folder for the files of one test.
