@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QApplication>
 #include <QByteArray>
 
@@ -39,9 +40,12 @@ protected:
         Restart();
     }
 
+    // A null settings text starts without a settings file.
     void RestartWithSettings(const QByteArray &settings)
     {
-        WriteBytes(IniFileName, settings);
+        QFile::remove(IniFileName);
+        if (!settings.isNull())
+            WriteBytes(IniFileName, settings);
         Restart();
     }
 

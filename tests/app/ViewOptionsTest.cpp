@@ -66,11 +66,7 @@ TEST_F(ViewOptionsTest, StartUpAppliesTheStoredSwitches)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.What);
-        QFile::remove(IniFileName);
-        if (c.Settings.isNull())
-            Restart();
-        else
-            RestartWithSettings(c.Settings);
+        RestartWithSettings(c.Settings);
         EXPECT_EQ(ViewStateOf(*Form), c.Expected);
     }
 }
@@ -95,11 +91,7 @@ TEST_F(ViewOptionsTest, SwitchesFollowTheWordWrapTable)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.What);
-        QFile::remove(IniFileName);
-        if (c.Settings.isNull())
-            Restart();
-        else
-            RestartWithSettings(c.Settings);
+        RestartWithSettings(c.Settings);
         for (const auto &[item, expected] : c.Steps) {
             (Form.get()->*item)->Click();
             EXPECT_EQ(ViewStateOf(*Form), expected) << (Form.get()->*item)->objectName().toStdString();
