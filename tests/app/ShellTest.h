@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QFile>
 #include <QApplication>
 #include <QByteArray>
+#include <QFile>
 
 #include "Fixtures.h"
 #include "platform/System.h"
