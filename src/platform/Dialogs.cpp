@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QRegularExpression>
@@ -125,8 +126,30 @@ QIcon TPlainFileIconProvider::icon(const QFileInfo &info) const
 
 QString TPlainFileIconProvider::type(const QFileInfo &info) const
 {
-    return info.isDir() ? QCoreApplication::translate("QAbstractFileIconProvider", "Folder")
-                        : QCoreApplication::translate("QAbstractFileIconProvider", "File");
+    if (info.isDir())
+        return QCoreApplication::translate("QFileDialog", "Folder");
+    // The type a file's name gives, such as "plain text document" for
+    // ".txt", in the interface language.
+    const QMimeType byName = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    return byName.isDefault() ? QCoreApplication::translate("QFileDialog", "File") : byName.comment();
+}
+
+TPlainFileDialogs::TPlainFileDialogs()
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+TPlainFileDialogs::~TPlainFileDialogs()
+{
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool TPlainFileDialogs::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Polish)
+        if (auto *dialog = qobject_cast<QFileDialog *>(watched); dialog && dialog->iconProvider() != &FProvider)
+            dialog->setIconProvider(&FProvider);
+    return false;
 }
 
 void ConfigureFileDialog(QFileDialog &dialog, QFileIconProvider &provider, const QString &filter,
@@ -241,6 +264,7 @@ bool TQtDialogs::OpenUrl(const QUrl &url)
 bool TQtDialogs::PrintDialog(QWidget *owner, QPrinter &printer)
 {
     TModalCursor modal;
+    TPlainFileDialogs printToFile;
     QPrintDialog dialog(&printer, owner);
     // No page range, no selection, no current page: the whole document is
     // printed. A PDF file counts as one more printer.

@@ -2,6 +2,7 @@
 
 #include <QFileIconProvider>
 #include <QIcon>
+#include <QObject>
 #include <QString>
 #include <QUrl>
 #include <memory>
@@ -102,6 +103,20 @@ public:
     using QFileIconProvider::icon;
     QIcon icon(const QFileInfo &info) const override;
     QString type(const QFileInfo &info) const override;
+};
+
+// While it lives, every file dialog that Qt shows on its own, such as the
+// print dialog's file chooser, gets the plain provider before it is shown.
+class TPlainFileDialogs : public QObject {
+public:
+    TPlainFileDialogs();
+    ~TPlainFileDialogs() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    TPlainFileIconProvider FProvider;
 };
 
 // Sets up an Open or Save As dialog: Qt's own dialog (not the desktop's, so

@@ -13,12 +13,20 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "platform/Translations.h"
+
 const QString TFontChooser::SampleText = QStringLiteral("AaBbYyZz 中文字体 汉字示例");
 
 namespace {
 
 // Style entries in the order of their index: bit 0 bold, bit 1 italic.
-const char *const StyleNames[] = {"Normal", "Bold", "Italic", "Bold Italic"};
+// Qt's translations of its style names carry the English one in brackets.
+QStringList StyleNames()
+{
+    if (IsChineseInterface())
+        return {QStringLiteral("常规"), QStringLiteral("粗体"), QStringLiteral("斜体"), QStringLiteral("粗斜体")};
+    return {QStringLiteral("Regular"), QStringLiteral("Bold"), QStringLiteral("Italic"), QStringLiteral("Bold Italic")};
+}
 constexpr int BoldBit = 1;
 constexpr int ItalicBit = 2;
 
@@ -37,8 +45,7 @@ TFontChooser::TFontChooser(const TFont &font, QWidget *parent) : QDialog(parent)
     FShownFamily = QFontInfo(font.ToQFont()).family();
     FaceBox->setCurrentFont(QFont(FShownFamily));
     StyleBox = new QComboBox;
-    for (const char *name : StyleNames)
-        StyleBox->addItem(QCoreApplication::translate("QFontDatabase", name));
+    StyleBox->addItems(StyleNames());
     StyleBox->setCurrentIndex((font.Bold ? BoldBit : 0) | (font.Italic ? ItalicBit : 0));
     SizeBox = new QComboBox;
     SizeBox->setEditable(true);

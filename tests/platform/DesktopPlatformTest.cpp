@@ -192,8 +192,10 @@ TEST_F(FileDialogFolder, DialogStartsInTheFolderOfTheInitialNameAndNeverOpensAFi
         model->data(index, Qt::DecorationRole);
         model->type(index);
         provider.icon(QFileInfo(Folder.filePath(name)));
-        EXPECT_EQ(provider.type(QFileInfo(Folder.filePath(name))), QStringLiteral("File"));
+        provider.type(QFileInfo(Folder.filePath(name)));
     }
+    // A name that tells no type gives a plain file, whatever its contents.
+    EXPECT_EQ(provider.type(QFileInfo(Folder.filePath(QStringLiteral("kmsg")))), QStringLiteral("File"));
     // The model's own thread gathers the same details.
     QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
     model->setRootPath(Folder.path());
@@ -211,6 +213,15 @@ TEST_F(FileDialogFolder, DialogStartsInTheFolderOfTheInitialNameAndNeverOpensAFi
         }
     close(watch);
     EXPECT_TRUE(opened.isEmpty()) << opened.join(u' ').toStdString();
+}
+
+TEST(FileDialogs, FileDialogsQtShowsByItselfGetThePlainProvider)
+{
+    TPlainFileDialogs plain;
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.show();
+    EXPECT_NE(dynamic_cast<const TPlainFileIconProvider *>(dialog.iconProvider()), nullptr);
 }
 
 TEST(BusyCursor, ShowsWhileAGuardedHandlerRunsAndGivesWayToModalDialogs)
