@@ -88,6 +88,8 @@ std::unique_ptr<QMessageBox> CreateMessageBox(QWidget *owner, const QString &tex
 {
     auto box = std::make_unique<QMessageBox>(IconOf(flags), caption, DisplayLines(text), ButtonsOf(flags), owner);
     box->setTextFormat(Qt::PlainText);
+    // A path in a message, such as the help page's, can be copied.
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return box;
 }
 
