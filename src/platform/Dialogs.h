@@ -94,9 +94,9 @@ std::unique_ptr<QMessageBox> CreateMessageBox(QWidget *owner, const QString &tex
 std::unique_ptr<QDialog> CreateAboutBox(QWidget *owner, const QString &appName, const QString &text,
                                         const QIcon &icon);
 
-// Icons and type names by the kind of an entry only (folder or file), never
-// from a file's contents: reading a device or a pipe such as /proc/kmsg to
-// guess its type would block the program.
+// Icons by the kind of an entry only (folder or file) and type names from
+// its name, never from a file's contents: reading a device or a pipe such as
+// /proc/kmsg to guess its type would block the program.
 class TPlainFileIconProvider : public QFileIconProvider {
 public:
     TPlainFileIconProvider();

@@ -5,7 +5,6 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <cerrno>
-#include <clocale>
 #include <cstring>
 #include <locale.h>
 
