@@ -45,7 +45,7 @@ public:
     bool FontDialog(QWidget *, TFont &) override { return false; }
     void ShowMessage(const QString &) override {}
     void AboutBox(QWidget *, const QString &, const QString &, const QIcon &) override {}
-    void OpenUrl(const QUrl &) override {}
+    bool OpenUrl(const QUrl &) override { return false; }
     bool PrintDialog(QWidget *, QPrinter &) override { return false; }
     bool PageSetupDialog(QWidget *, QPrinter &) override { return false; }
 };

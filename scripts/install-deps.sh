@@ -7,10 +7,11 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libqscintilla2-qt6-dev
   libgtest-dev googletest
+  qt6-translations-l10n
   fonts-wqy-zenhei
   xvfb xauth xdotool x11-utils imagemagick
   poppler-utils
-  desktop-file-utils
+  desktop-file-utils appstream
 )
 
 missing=()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes the README's screenshots from the real program under a private X
 # server: the main window with a document in the Chinese and the English
-# interface, and the Tools menu open. They are written to docs/screenshots/.
+# interface, the Tools menu open, and in both interfaces the dialogs: Go To,
+# Font, Open, About and the unsaved-changes prompt. They are written to
+# docs/screenshots/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -53,6 +55,40 @@ quit() {
     wait_program_end
 }
 
+# Opens a dialog with keys typed in the main window, takes its picture as
+# dialogs-<name>-<language>.png and closes it with the given keys.
+shoot_dialog() {
+    local caption=$1 name=$2 language=$3 opening=$4 closing=$5 dialog
+    focus_window '春晓.txt - Scrivane' >/dev/null
+    # shellcheck disable=SC2086
+    keys $opening
+    dialog=$(focus_window "$caption")
+    sleep 1
+    import -window "$dialog" "$shots/dialog-$name-$language.png"
+    # shellcheck disable=SC2086
+    keys $closing
+    wait_window_gone "$caption"
+}
+
+# The dialogs of one interface language; their captions in that language.
+shoot_dialogs() {
+    local language=$1 font=$2 open=$3 about=$4
+    shoot_dialog '转到指定行' goto "$language" ctrl+g Escape
+    shoot_dialog "$font" font "$language" 'alt+o f' Escape
+    shoot_dialog "$open" open "$language" ctrl+o Escape
+    shoot_dialog "$about" about "$language" 'alt+h a' Escape
+    # A change, then New: the unsaved-changes prompt, cancelled; at the
+    # exit it is answered No.
+    focus_window '春晓.txt - Scrivane' >/dev/null
+    keys End
+    type_text '!'
+    shoot_dialog 'Scrivane' unsaved "$language" ctrl+n Escape
+    choose_exit '春晓.txt - Scrivane'
+    focus_window 'Scrivane' >/dev/null
+    keys n
+    wait_program_end
+}
+
 show_document zh_CN
 import -window "$main" "$shots/main-window-zh.png"
 # The menus are windows of their own: the shot is taken from the screen,
@@ -63,8 +99,11 @@ eval "$(xdotool getwindowgeometry --shell "$main")"
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shots/tools-menu.png"
 quit
 
+show_document zh_CN
+shoot_dialogs zh '选择字体' '打开' '关于 Scrivane'
+
 show_document en_US
 import -window "$main" "$shots/main-window-en.png"
-quit
+shoot_dialogs en 'Select Font' 'Open' 'About Scrivane'
 
 echo "Screenshots written to $shots"

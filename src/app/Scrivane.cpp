@@ -36,6 +36,9 @@ void TScrivaneForm::CreateComponents()
 {
     setObjectName(QStringLiteral("ScrivaneForm"));
     setWindowTitle(QStringLiteral("无标题 - Scrivane"));
+    // The icon lives in the core library's resources, which the linker
+    // leaves out unless something names them.
+    Q_INIT_RESOURCE(scrivane);
     setWindowIcon(QIcon(QStringLiteral(":/scrivane.png")));
     setAcceptDrops(true);
 

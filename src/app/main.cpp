@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "app/Scrivane.h"
+#include "platform/CommandLine.h"
 #include "platform/Dispatch.h"
+#include "platform/Translations.h"
 #include "texttools/StringFunctions.h"
 
 int main(int argc, char *argv[])
@@ -13,17 +15,23 @@ int main(int argc, char *argv[])
     // program with the document unsaved.
     std::signal(SIGXFSZ, SIG_IGN);
     CreateStringFunction();
-    QApplication application(argc, argv);
+    TCommandLine commandLine = SplitCommandLine(argc, argv);
+    int qtArgumentCount = commandLine.QtArgumentCount();
+    QApplication application(qtArgumentCount, commandLine.QtArguments.data());
     QApplication::setApplicationName(ProgramName);
+    InstallQtTranslations(&application);
     auto form = std::make_unique<TScrivaneForm>();
     form->show();
     // "scrivane FILE", as a file manager's "Open with" runs it: the file is
     // opened as a dropped one, so a file that cannot be opened shows the
     // open error over the window and leaves the untitled document. The
-    // document's name is a full path, like a dropped file's.
-    const QStringList arguments = QApplication::arguments().mid(1);
-    if (!arguments.isEmpty())
-        RunGuarded([&] { form->WMDropFiles({QFileInfo(arguments.constFirst()).absoluteFilePath()}); });
+    // document's name is a full path, like a dropped file's. A name that
+    // is not an existing path and not after "--" reaches Qt first, which
+    // leaves it unless it is one of Qt's options.
+    const QString fileName =
+        commandLine.FileName.isEmpty() ? QApplication::arguments().value(1) : commandLine.FileName;
+    if (!fileName.isEmpty())
+        RunGuarded([&] { form->WMDropFiles({QFileInfo(fileName).absoluteFilePath()}); });
     const int result = application.exec();
     FreeStringFunction();
     form.reset();

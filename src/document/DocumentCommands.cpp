@@ -1,5 +1,6 @@
 // The document's identity, the File commands, dropped files and the prompt
 // that guards unsaved changes.
+#include <QDir>
 #include <QFileInfo>
 
 #include "app/Scrivane.h"
@@ -15,11 +16,19 @@ const QString InitialFileName = QStringLiteral("*.txt");
 const QString SubstitutesNotice =
     QStringLiteral("文件 %1 中有些字节无法按 %2 编码读取，已用替代字符 \uFFFD 显示。\r\n保存时这些字节将被替换。");
 
-// Everything after the last path separator or drive colon.
+// Everything after the last "/", the only folder separator here: a colon
+// or a backslash is part of a file name.
 QString ExtractFileName(const QString &path)
 {
-    const qsizetype cut = std::max({path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'), path.lastIndexOf(u':')});
-    return path.mid(cut + 1);
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+// Where the Open and Save As dialogs start: the current document's folder
+// (the home folder for an untitled one), with name in it.
+QString DialogStartName(const QString &currentFile, const QString &name)
+{
+    const QString folder = currentFile == UntitledName ? QDir::homePath() : QFileInfo(currentFile).absolutePath();
+    return QDir(folder).filePath(name);
 }
 
 } // namespace
@@ -73,7 +82,7 @@ void TScrivaneForm::FileOpenClick(TObject *)
 {
     CheckSaveChanges();
     QString fileName;
-    if (!Dialogs().OpenDialog(this, FileFilter, InitialFileName, fileName))
+    if (!Dialogs().OpenDialog(this, FileFilter, DialogStartName(FFileName, InitialFileName), fileName))
         return;
     OpenFile(fileName);
     // The dialog offers no read-only choice, so its answer is always no.
@@ -93,7 +102,10 @@ void TScrivaneForm::FileSaveClick(TObject *)
 void TScrivaneForm::FileSaveAsClick(TObject *)
 {
     QString fileName;
-    if (!Dialogs().SaveDialog(this, FileFilter, InitialFileName, fileName))
+    // The current name is offered, so that saving a copy beside it is a
+    // small change of name.
+    const QString offered = FFileName == UntitledName ? InitialFileName : ExtractFileName(FFileName);
+    if (!Dialogs().SaveDialog(this, FileFilter, DialogStartName(FFileName, offered), fileName))
         return;
     if (QFileInfo::exists(fileName) &&
         Dialogs().MessageBox(nullptr, OverwritePrompt.arg(fileName), ProgramName, MB_YESNOCANCEL | MB_ICONINFORMATION) !=

@@ -1,17 +1,24 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
-#include <QFontDialog>
-#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include "platform/Dispatch.h"
+#include "platform/FontDialog.h"
+#include "platform/Translations.h"
 
 namespace {
 
@@ -31,6 +38,16 @@ QMessageBox::Icon IconOf(unsigned flags)
     case MB_ICONWARNING: return QMessageBox::Warning;
     case MB_ICONINFORMATION: return QMessageBox::Information;
     default: return QMessageBox::NoIcon;
+    }
+}
+
+QMessageBox::StandardButtons ButtonsOf(unsigned flags)
+{
+    switch (flags & 0xF) {
+    case MB_OKCANCEL: return QMessageBox::Ok | QMessageBox::Cancel;
+    case MB_YESNOCANCEL: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MB_YESNO: return QMessageBox::Yes | QMessageBox::No;
+    default: return QMessageBox::Ok;
     }
 }
 
@@ -59,24 +76,27 @@ QString QtFileFilter(const QString &filter)
     const QStringList parts = filter.split(u'|');
     QStringList entries;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString &display = parts[i];
-        const QString masks = QString(parts[i + 1]).replace(u';', u' ');
-        const QString suffix = QStringLiteral("(%1)").arg(masks);
-        entries << (display.endsWith(suffix) ? display : QStringLiteral("%1 (%2)").arg(display, masks));
+        QStringList masks = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+        masks.replaceInStrings(QRegularExpression(QStringLiteral(R"(^\*\.\*$)")), QStringLiteral("*"));
+        entries << QStringLiteral("%1 (%2)").arg(parts[i], masks.join(u' '));
     }
     return entries.join(QStringLiteral(";;"));
 }
 
+std::unique_ptr<QMessageBox> CreateMessageBox(QWidget *owner, const QString &text, const QString &caption,
+                                              unsigned flags)
+{
+    auto box = std::make_unique<QMessageBox>(IconOf(flags), caption, DisplayLines(text), ButtonsOf(flags), owner);
+    box->setTextFormat(Qt::PlainText);
+    // A path in a message, such as the help page's, can be copied.
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return box;
+}
+
 int TQtDialogs::MessageBox(QWidget *owner, const QString &text, const QString &caption, unsigned flags)
 {
-    QMessageBox box(IconOf(flags), caption, DisplayLines(text), QMessageBox::NoButton, owner);
-    switch (flags & 0xF) {
-    case MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case MB_YESNOCANCEL: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
-    case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-    default: box.setStandardButtons(QMessageBox::Ok); break;
-    }
-    switch (box.exec()) {
+    TModalCursor modal;
+    switch (CreateMessageBox(owner, text, caption, flags)->exec()) {
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;
     case QMessageBox::Ok: return IDOK;
@@ -86,6 +106,7 @@ int TQtDialogs::MessageBox(QWidget *owner, const QString &text, const QString &c
 
 QString TQtDialogs::InputBox(const QString &caption, const QString &prompt, const QString &defaultText)
 {
+    TModalCursor modal;
     QInputDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
@@ -95,20 +116,70 @@ QString TQtDialogs::InputBox(const QString &caption, const QString &prompt, cons
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : defaultText;
 }
 
+TPlainFileIconProvider::TPlainFileIconProvider()
+{
+    setOptions(DontUseCustomDirectoryIcons);
+}
+
+QIcon TPlainFileIconProvider::icon(const QFileInfo &info) const
+{
+    return icon(info.isDir() ? Folder : File);
+}
+
+QString TPlainFileIconProvider::type(const QFileInfo &info) const
+{
+    if (info.isDir())
+        return QCoreApplication::translate("QFileDialog", "Folder");
+    // The type a file's name gives, such as "plain text document" for
+    // ".txt", in the interface language.
+    const QMimeType byName = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    return byName.isDefault() ? QCoreApplication::translate("QFileDialog", "File") : byName.comment();
+}
+
+TPlainFileDialogs::TPlainFileDialogs()
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+TPlainFileDialogs::~TPlainFileDialogs()
+{
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool TPlainFileDialogs::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Polish)
+        if (auto *dialog = qobject_cast<QFileDialog *>(watched); dialog && dialog->iconProvider() != &FProvider)
+            dialog->setIconProvider(&FProvider);
+    return false;
+}
+
+void ConfigureFileDialog(QFileDialog &dialog, QFileIconProvider &provider, const QString &filter,
+                         const QString &initialName)
+{
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontUseCustomDirectoryIcons |
+                      QFileDialog::DontConfirmOverwrite | QFileDialog::HideNameFilterDetails);
+    dialog.setIconProvider(&provider);
+    dialog.setNameFilter(QtFileFilter(filter));
+    const QFileInfo initial(initialName);
+    dialog.setDirectory(initial.absolutePath());
+    // A wildcard as the initial name only chooses the filter, which the
+    // first entry already does.
+    if (!initial.fileName().contains(u'*'))
+        dialog.selectFile(initial.fileName());
+}
+
 namespace {
 
 bool RunFileDialog(QWidget *owner, QFileDialog::AcceptMode mode, const QString &filter, const QString &initialName,
                    QString &fileName)
 {
+    TModalCursor modal;
+    TPlainFileIconProvider provider;
     QFileDialog dialog(owner);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilter(QtFileFilter(filter));
-    // A wildcard as the initial name only chooses the filter, which the
-    // first entry already does.
-    if (!initialName.contains(u'*'))
-        dialog.selectFile(initialName);
+    ConfigureFileDialog(dialog, provider, filter, initialName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     fileName = dialog.selectedFiles().constFirst();
@@ -129,47 +200,73 @@ bool TQtDialogs::SaveDialog(QWidget *owner, const QString &filter, const QString
 
 bool TQtDialogs::FontDialog(QWidget *owner, TFont &font)
 {
-    // Face, size and style only: Qt's own dialog, so that its effects group
-    // (underline, strike-out) can be left out.
-    QFontDialog dialog(font.ToQFont(), owner);
-    dialog.setOption(QFontDialog::DontUseNativeDialog);
-    for (QGroupBox *group : dialog.findChildren<QGroupBox *>())
-        if (!group->findChildren<QCheckBox *>().isEmpty())
-            group->hide();
-    // A face that is not installed shows as a stand-in; unless the user
-    // picks another face, the name stays as it was.
-    const QString shownFamily = dialog.currentFont().family();
+    TModalCursor modal;
+    TFontChooser dialog(font, owner);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    const QString name = font.Name;
-    font.AssignStyle(dialog.selectedFont());
-    if (font.Name == shownFamily)
-        font.Name = name;
+    dialog.AssignTo(font);
     return true;
 }
 
 void TQtDialogs::ShowMessage(const QString &text)
 {
-    QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(), DisplayLines(text));
+    MessageBox(QApplication::activeWindow(), text, QApplication::applicationName(), MB_OK | MB_ICONINFORMATION);
+}
+
+std::unique_ptr<QDialog> CreateAboutBox(QWidget *owner, const QString &appName, const QString &text,
+                                        const QIcon &icon)
+{
+    auto box = std::make_unique<QDialog>(owner);
+    box->setWindowTitle((IsChineseInterface() ? QStringLiteral("关于 %1") : QStringLiteral("About %1")).arg(appName));
+    auto *picture = new QLabel;
+    picture->setPixmap(icon.pixmap(72, 72));
+    picture->setAlignment(Qt::AlignTop);
+    auto *name = new QLabel(appName);
+    QFont nameFont = name->font();
+    nameFont.setBold(true);
+    nameFont.setPointSizeF(nameFont.pointSizeF() * 1.5);
+    name->setFont(nameFont);
+    auto *lines = new QLabel(DisplayLines(text));
+    for (QLabel *label : {name, lines}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+    auto *words = new QVBoxLayout;
+    words->addWidget(name);
+    words->addWidget(lines);
+    words->addStretch();
+    auto *content = new QHBoxLayout;
+    content->setSpacing(18);
+    content->addWidget(picture);
+    content->addLayout(words, 1);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, box.get(), &QDialog::accept);
+    auto *layout = new QVBoxLayout(box.get());
+    layout->addLayout(content);
+    layout->addWidget(buttons);
+    // A window manager cuts a caption that does not fit beside its buttons:
+    // the box is wide enough for the whole caption and a title bar's icon
+    // and buttons.
+    constexpr int TitleBarExtras = 200;
+    box->setMinimumWidth(std::max(360, box->fontMetrics().horizontalAdvance(box->windowTitle()) + TitleBarExtras));
+    return box;
 }
 
 void TQtDialogs::AboutBox(QWidget *owner, const QString &appName, const QString &text, const QIcon &icon)
 {
-    QMessageBox box(owner);
-    box.setWindowTitle(QStringLiteral("About %1").arg(appName));
-    box.setText(QStringLiteral("<b>%1</b>").arg(appName.toHtmlEscaped()));
-    box.setInformativeText(text.toHtmlEscaped());
-    box.setIconPixmap(icon.pixmap(72, 72));
-    box.exec();
+    TModalCursor modal;
+    CreateAboutBox(owner, appName, text, icon)->exec();
 }
 
-void TQtDialogs::OpenUrl(const QUrl &url)
+bool TQtDialogs::OpenUrl(const QUrl &url)
 {
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
 }
 
 bool TQtDialogs::PrintDialog(QWidget *owner, QPrinter &printer)
 {
+    TModalCursor modal;
+    TPlainFileDialogs printToFile;
     QPrintDialog dialog(&printer, owner);
     // No page range, no selection, no current page: the whole document is
     // printed. A PDF file counts as one more printer.
@@ -179,6 +276,7 @@ bool TQtDialogs::PrintDialog(QWidget *owner, QPrinter &printer)
 
 bool TQtDialogs::PageSetupDialog(QWidget *owner, QPrinter &printer)
 {
+    TModalCursor modal;
     QPageSetupDialog dialog(&printer, owner);
     return dialog.exec() == QDialog::Accepted;
 }

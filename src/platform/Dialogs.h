@@ -1,11 +1,17 @@
 #pragma once
 
+#include <QFileIconProvider>
 #include <QIcon>
+#include <QObject>
 #include <QString>
 #include <QUrl>
+#include <memory>
 
 #include "platform/Font.h"
 
+class QDialog;
+class QFileDialog;
+class QMessageBox;
 class QPrinter;
 class QWidget;
 
@@ -34,7 +40,9 @@ public:
     // A modal prompt with an entry preset with defaultText. OK gives the entry,
     // Cancel gives defaultText.
     virtual QString InputBox(const QString &caption, const QString &prompt, const QString &defaultText) = 0;
-    // filter: "display|mask|display|mask...". Returns false when cancelled.
+    // filter: "display|mask|display|mask...". The dialog starts in the
+    // folder of initialName and shows its name, unless that is a wildcard.
+    // Returns false when cancelled.
     virtual bool OpenDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName) = 0;
     virtual bool SaveDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName) = 0;
     // Starts from font and stores the choice in it when confirmed.
@@ -42,8 +50,9 @@ public:
     // A plain box with the text and an OK button.
     virtual void ShowMessage(const QString &text) = 0;
     virtual void AboutBox(QWidget *owner, const QString &appName, const QString &text, const QIcon &icon) = 0;
-    // Opens a file or web address with the desktop's default application.
-    virtual void OpenUrl(const QUrl &url) = 0;
+    // Opens a file or web address with the desktop's default application;
+    // false when no application could be started for it.
+    virtual bool OpenUrl(const QUrl &url) = 0;
     // The print dialog on the printer: on confirmation the chosen printer,
     // its settings and the copies are the printer's. Returns false when
     // cancelled.
@@ -67,12 +76,51 @@ public:
     bool FontDialog(QWidget *owner, TFont &font) override;
     void ShowMessage(const QString &text) override;
     void AboutBox(QWidget *owner, const QString &appName, const QString &text, const QIcon &icon) override;
-    void OpenUrl(const QUrl &url) override;
+    bool OpenUrl(const QUrl &url) override;
     bool PrintDialog(QWidget *owner, QPrinter &printer) override;
     bool PageSetupDialog(QWidget *owner, QPrinter &printer) override;
 };
 
-// Turns "display|mask|..." into Qt's "display (mask);;..." form.
+// Turns "display|mask|..." into Qt's "display (mask);;..." form. The mask
+// "*.*" means every file, also one without a dot: Qt's "*".
 QString QtFileFilter(const QString &filter);
 // Message texts separate lines with CR alone at times; Qt's box needs LF.
 QString DisplayLines(const QString &text);
+
+// The boxes and dialogs as TQtDialogs shows them, ready to run. Every text
+// is shown as plain text: a file name or a search text is never markup.
+std::unique_ptr<QMessageBox> CreateMessageBox(QWidget *owner, const QString &text, const QString &caption,
+                                              unsigned flags);
+std::unique_ptr<QDialog> CreateAboutBox(QWidget *owner, const QString &appName, const QString &text,
+                                        const QIcon &icon);
+
+// Icons by the kind of an entry only (folder or file) and type names from
+// its name, never from a file's contents: reading a device or a pipe such as
+// /proc/kmsg to guess its type would block the program.
+class TPlainFileIconProvider : public QFileIconProvider {
+public:
+    TPlainFileIconProvider();
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo &info) const override;
+    QString type(const QFileInfo &info) const override;
+};
+
+// While it lives, every file dialog that Qt shows on its own, such as the
+// print dialog's file chooser, gets the plain provider before it is shown.
+class TPlainFileDialogs : public QObject {
+public:
+    TPlainFileDialogs();
+    ~TPlainFileDialogs() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    TPlainFileIconProvider FProvider;
+};
+
+// Sets up an Open or Save As dialog: Qt's own dialog (not the desktop's, so
+// that the provider is the one used), with the provider, the filter and the
+// start folder and name of initialName.
+void ConfigureFileDialog(QFileDialog &dialog, QFileIconProvider &provider, const QString &filter,
+                         const QString &initialName);

@@ -1,5 +1,6 @@
-
 #include "platform/Dispatch.h"
+
+#include <QGuiApplication>
 
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
@@ -14,6 +15,7 @@ void ShowErrorBox(const QString &message)
 bool RunGuarded(const std::function<void()> &handler)
 {
     try {
+        TBusyCursor busy;
         handler();
         return true;
     } catch (const EAbort &) {
@@ -25,4 +27,28 @@ bool RunGuarded(const std::function<void()> &handler)
         ShowErrorBox(QString::fromLocal8Bit(e.what()));
     }
     return false;
+}
+
+TBusyCursor::TBusyCursor()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+TBusyCursor::~TBusyCursor()
+{
+    QGuiApplication::restoreOverrideCursor();
+}
+
+TModalCursor::TModalCursor()
+{
+    while (const QCursor *cursor = QGuiApplication::overrideCursor()) {
+        FLifted.push_back(*cursor);
+        QGuiApplication::restoreOverrideCursor();
+    }
+}
+
+TModalCursor::~TModalCursor()
+{
+    for (auto cursor = FLifted.rbegin(); cursor != FLifted.rend(); ++cursor)
+        QGuiApplication::setOverrideCursor(*cursor);
 }

@@ -8,6 +8,7 @@
 #include <iconv.h>
 
 #include "platform/Exceptions.h"
+#include "platform/Translations.h"
 
 namespace {
 
@@ -356,14 +357,29 @@ QByteArray SignatureOf(const TEncoding &encoding)
     return {};
 }
 
+namespace {
+
+// The reason for a failed file operation, in the interface language. errno
+// was cleared before the operation, so it holds the failing system call's
+// error; Qt's own checks that fail without one (a folder in place of the
+// file) leave it 0 and give their reason in Qt's translated text.
+QString FailureReason(const QFileDevice &file)
+{
+    const int error = errno;
+    return error != 0 ? SystemErrorReason(error) : file.errorString();
+}
+
+} // namespace
+
 QByteArray ReadFileBytes(const QString &path)
 {
     QFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(path, file.errorString());
+        throw EFOpenError(path, FailureReason(file));
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw EFOpenError(path, file.errorString());
+        throw EFOpenError(path, FailureReason(file));
     return bytes;
 }
 
@@ -375,22 +391,25 @@ void WriteFileAtomically(const QString &path, QByteArrayView bytes)
 void WriteFileAtomically(const QString &path, QByteArrayView prefix, QByteArrayView body)
 {
     QSaveFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EFCreateError(path, file.errorString());
+        throw EFCreateError(path, FailureReason(file));
     // A write that stops part-way (disk full, file-size limit) returns what
     // it wrote without a reason; writing the rest again fails at once and
     // gives the system's reason.
     for (QByteArrayView part : {prefix, body}) {
         for (qsizetype done = 0; done < part.size();) {
+            errno = 0;
             const qint64 written = file.write(part.data() + done, part.size() - done);
             if (written <= 0) {
-                const QString reason = file.errorString();
+                const QString reason = FailureReason(file);
                 file.cancelWriting();
                 throw EFCreateError(path, reason);
             }
             done += written;
         }
     }
+    errno = 0;
     if (!file.commit())
-        throw EFCreateError(path, file.errorString());
+        throw EFCreateError(path, FailureReason(file));
 }

@@ -10,6 +10,10 @@
 // in place of ":" and "/".
 QString TimeDateText(const QDateTime &moment, const QLocale &locale);
 
+// The About box's lines under the program's name: its version and a credit
+// line, in the interface language.
+QString AboutText();
+
 // Where Time/Date reads the local time and the user's locale; tests install
 // fixed ones.
 extern std::function<QDateTime()> TimeDateClock;

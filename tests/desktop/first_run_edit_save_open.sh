@@ -11,7 +11,8 @@ type_text 'hello world'
 keys Return
 type_text 'second line'
 keys ctrl+u ctrl+s
-focus_window 'Save As' >/dev/null
+# The Chinese interface gets Qt's dialogs in Chinese too.
+focus_window '另存为' >/dev/null
 type_text "$WORK/first.txt"
 keys Return
 focus_window 'first.txt - Scrivane' >/dev/null
@@ -23,7 +24,7 @@ expect_bytes "$WORK/first.txt" 'HELLO WORLD\r\nSECOND LINE'
 # mapping it changes on the fly, which the program may read too late.
 printf '\xff\xfeo\0n\0e\0 \0\0\x4e\n\0' >"$WORK/second.txt"
 keys ctrl+o
-focus_window 'Open' >/dev/null
+focus_window '打开' >/dev/null
 type_text "$WORK/second.txt"
 keys Return
 main=$(focus_window 'second.txt - Scrivane')

@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
 # After installation into a prefix the files are in their standard places,
-# the desktop entry validates, and its command line opens the file it is
-# given, as "Open with" in a file manager does; a file that cannot be opened
-# shows the open error and leaves an untitled document.
+# the desktop entry and the software centre's metainfo validate, and the
+# entry's command line opens the file it is given, as "Open with" in a file
+# manager does; a file that cannot be opened shows the open error and leaves
+# an untitled document.
 source "$(dirname "$0")/common.sh"
 
 prefix=$WORK/prefix
 timeout 60 cmake --install "${SCRIVANE_BUILD_DIR:?}" --prefix "$prefix" >/dev/null
 entry=$prefix/share/applications/scrivane.desktop
+metainfo=$prefix/share/metainfo/org.scrivane.Scrivane.metainfo.xml
 for file in bin/scrivane share/scrivane/ScrivaneHelp.html share/icons/hicolor/72x72/apps/scrivane.png \
-    share/applications/scrivane.desktop; do
+    share/icons/hicolor/scalable/apps/scrivane.svg share/applications/scrivane.desktop \
+    share/metainfo/org.scrivane.Scrivane.metainfo.xml; do
     [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 desktop-file-validate "$entry" || fail "the desktop entry does not validate"
+timeout 30 appstreamcli validate --no-net "$metainfo" || fail "the metainfo file does not validate"
+grep -q '<launchable type="desktop-id">scrivane.desktop</launchable>' "$metainfo" ||
+    fail "the metainfo file does not name the desktop entry"
 grep -qx 'MimeType=text/plain;' "$entry" || fail "the desktop entry does not take plain text"
 
 # Runs the entry's command line with the installed programs first in the

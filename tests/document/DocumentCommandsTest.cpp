@@ -74,7 +74,8 @@ TEST_F(DocumentTest, YesOnUntitledGoesThroughSaveAsAndCancellingItLetsNewGoOn)
     Dialogs.SaveAnswers = {QString()};
     Choose(Form->FileNew);
     ASSERT_EQ(Dialogs.CallsOf("Save").size(), 1u);
-    EXPECT_EQ(Dialogs.CallsOf("Save")[0].Text, QStringLiteral("*.txt"));
+    // An untitled document's dialog starts in the home folder.
+    EXPECT_EQ(Dialogs.CallsOf("Save")[0].Text, QDir::home().filePath(QStringLiteral("*.txt")));
     EXPECT_EQ(Dialogs.CallsOf("Save")[0].Extra, QStringLiteral("文本文档(*.txt)|*.txt|所有文件(*.*)|*.*"));
     EXPECT_EQ(Form->Memo1->Text(), QString());
 }
@@ -118,12 +119,33 @@ TEST_F(DocumentTest, OpenNormalisesLineBreaksAndSaveWritesCrLf)
     WriteBytes(path, "a\nb\rc\n");
     Dialogs.OpenAnswers = {path};
     Choose(Form->FileOpen);
-    EXPECT_EQ(Dialogs.CallsOf("Open")[0].Text, QStringLiteral("*.txt"));
+    EXPECT_EQ(Dialogs.CallsOf("Open")[0].Text, QDir::home().filePath(QStringLiteral("*.txt")));
     EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("a\r\nb\r\nc\r\n"));
     EXPECT_FALSE(Form->Memo1->Modified());
     EXPECT_FALSE(Form->Memo1->ReadOnly());
     Choose(Form->FileSave);
     EXPECT_EQ(ReadBytes(path), QByteArray("a\r\nb\r\nc\r\n"));
+}
+
+TEST_F(DocumentTest, DialogsStartInTheDocumentsFolderAndSaveAsOffersItsName)
+{
+    const QString path = PathOf("notes.txt");
+    WriteBytes(path, "x");
+    Form->OpenFile(path);
+    Dialogs.OpenAnswers = {QString()};
+    Dialogs.SaveAnswers = {QString()};
+    Choose(Form->FileOpen);
+    Choose(Form->FileSaveAs);
+    EXPECT_EQ(Dialogs.CallsOf("Open")[0].Text, PathOf("*.txt"));
+    EXPECT_EQ(Dialogs.CallsOf("Save")[0].Text, path);
+}
+
+TEST_F(DocumentTest, CaptionCutsTheNameOnlyAtSlashes)
+{
+    const QString path = PathOf("x:y\\z <i>.txt");
+    WriteBytes(path, "x");
+    Form->OpenFile(path);
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("x:y\\z <i>.txt - Scrivane"));
 }
 
 TEST_F(DocumentTest, SaveKeepsTheEncodingOfTheLoadedFile)

@@ -3,14 +3,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontComboBox>
 #include <QFontDatabase>
-#include <QFontDialog>
-#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include "platform/Dialogs.h"
+#include "platform/FontDialog.h"
 #include "platform/Form.h"
 #include "platform/Menu.h"
 
@@ -72,58 +76,72 @@ TEST(ShellPlatformTest, SeparatorsShowNoCaptionText)
     EXPECT_EQ(separator.Action()->text(), QStringLiteral("&Item"));
 }
 
-TEST(ShellPlatformTest, FontDialogOffersNoEffectsAndCancelKeepsTheFont)
+// Runs the Font dialog on font; choose acts on the dialog once it is up and
+// returns whether to confirm it.
+bool RunFontDialog(TFont &font, const std::function<bool(TFontChooser &)> &choose)
 {
-    TQtDialogs dialogs;
-    TFont font;
-    font.Name = QStringLiteral("Monospace");
-    font.Size = 12;
-    const TFont before = font;
-    bool effectsShown = true;
-    QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<QFontDialog *>(QApplication::activeModalWidget());
+    QTimer::singleShot(0, [choose] {
+        auto *dialog = dynamic_cast<TFontChooser *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
-        effectsShown = false;
-        for (QCheckBox *box : dialog->findChildren<QCheckBox *>())
-            effectsShown = effectsShown || box->isVisibleTo(dialog);
-        EXPECT_EQ(dialog->currentFont().pointSize(), 12);
-        dialog->reject();
+        if (choose(*dialog))
+            dialog->accept();
+        else
+            dialog->reject();
     });
-    EXPECT_FALSE(dialogs.FontDialog(nullptr, font));
-    EXPECT_FALSE(effectsShown);
+    TQtDialogs dialogs;
+    return dialogs.FontDialog(nullptr, font);
+}
+
+TEST(ShellPlatformTest, FontDialogOpensOnTheFontInUseWithASampleAndNoEffects)
+{
+    TFont font;
+    font.Name = QStringLiteral("WenQuanYi Zen Hei Mono");
+    font.Size = 14;
+    font.Bold = true;
+    const TFont before = font;
+    EXPECT_FALSE(RunFontDialog(font, [](TFontChooser &dialog) {
+        EXPECT_EQ(dialog.FaceBox->currentFont().family(), QStringLiteral("WenQuanYi Zen Hei Mono"));
+        EXPECT_EQ(dialog.SizeBox->currentText(), QStringLiteral("14"));
+        EXPECT_EQ(dialog.Sample->text(), TFontChooser::SampleText);
+        EXPECT_EQ(dialog.Sample->font().family(), QStringLiteral("WenQuanYi Zen Hei Mono"));
+        EXPECT_EQ(dialog.Sample->font().pointSize(), 14);
+        EXPECT_TRUE(dialog.Sample->font().bold());
+        EXPECT_GE(dialog.Sample->height(), dialog.Sample->fontMetrics().height());
+        EXPECT_TRUE(dialog.findChildren<QCheckBox *>().isEmpty());
+        // Apply is offered and does nothing.
+        QPushButton *apply = dialog.Buttons->button(QDialogButtonBox::Apply);
+        EXPECT_NE(apply, nullptr);
+        if (apply)
+            apply->click();
+        dialog.SizeBox->setCurrentText(QStringLiteral("20"));
+        EXPECT_EQ(dialog.Sample->font().pointSize(), 20);
+        return false;
+    }));
     EXPECT_EQ(font, before);
 }
 
 TEST(ShellPlatformTest, FontDialogKeepsAMissingFaceUnlessAnotherIsPicked)
 {
-    TQtDialogs dialogs;
     TFont font;
     font.Name = QStringLiteral("No Such Face");
-    auto confirm = [](std::function<void(QFontDialog *)> choose) {
-        QTimer::singleShot(0, [choose] {
-            auto *dialog = qobject_cast<QFontDialog *>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            choose(dialog);
-            dialog->accept();
-        });
-    };
-    confirm([](QFontDialog *dialog) {
-        QFont bigger = dialog->currentFont();
-        bigger.setPointSize(20);
-        dialog->setCurrentFont(bigger);
-    });
-    ASSERT_TRUE(dialogs.FontDialog(nullptr, font));
+    ASSERT_TRUE(RunFontDialog(font, [](TFontChooser &dialog) {
+        dialog.SizeBox->setCurrentText(QStringLiteral("20"));
+        dialog.StyleBox->setCurrentIndex(2);
+        return true;
+    }));
     EXPECT_EQ(font.Name, QStringLiteral("No Such Face"));
     EXPECT_EQ(font.Size, 20);
+    EXPECT_TRUE(font.Italic);
+    EXPECT_FALSE(font.Bold);
 
     QString other;
-    confirm([&](QFontDialog *dialog) {
+    ASSERT_TRUE(RunFontDialog(font, [&](TFontChooser &dialog) {
         for (const QString &family : QFontDatabase::families())
-            if (family != dialog->currentFont().family() && other.isEmpty())
+            if (family != dialog.FaceBox->currentFont().family() && other.isEmpty())
                 other = family;
-        dialog->setCurrentFont(QFont(other, 20));
-    });
-    ASSERT_TRUE(dialogs.FontDialog(nullptr, font));
+        dialog.FaceBox->setCurrentFont(QFont(other));
+        return true;
+    }));
     EXPECT_EQ(font.Name, other);
 }
 

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "Fixtures.h"
+#include "platform/Dispatch.h"
 #include "platform/System.h"
 #include "printing/AuxCommands.h"
 
@@ -32,6 +33,15 @@ TEST(TimeDateText, FormatsTimeThenDateWithTheLocaleSeparators)
         {At(2024, 3, 7, 0, 0), QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("00:00 2024/3/07")},
         {At(2024, 3, 7, 9, 5), Germany, QStringLiteral("09:05 2024.3.07")},
         {At(2024, 3, 7, 23, 59), QLocale(QLocale::Finnish, QLocale::Finland), QStringLiteral("23.59 2024.3.07")},
+        // The hour and minute fields are not the first two of the time
+        // format ("AP h:mm"), nor the date fields of "d MMM yyyy" and
+        // "yy. M. d." separated by white space alone.
+        {At(2024, 3, 7, 9, 5), QLocale::c(), QStringLiteral("09:05 2024/3/07")},
+        {At(2024, 3, 7, 9, 5), QLocale(QLocale::Korean, QLocale::SouthKorea), QStringLiteral("09:05 2024.3.07")},
+        {At(2024, 3, 7, 9, 5), QLocale(QLocale::Hungarian, QLocale::Hungary), QStringLiteral("09:05 2024.3.07")},
+        // A quoted literal between hour and minute ("HH 'h' mm") is no separator.
+        {At(2024, 3, 7, 9, 5), QLocale(QLocale::French, QLocale::Canada), QStringLiteral("09:05 2024-3-07")},
+        {At(2024, 3, 7, 9, 5), QLocale(QLocale::Bulgarian, QLocale::Bulgaria), QStringLiteral("09:05 2024.3.07")},
     };
     for (const TTimeDateCase &c : cases)
         EXPECT_EQ(TimeDateText(c.Moment, c.Locale), c.Expected) << c.Locale.name().toStdString();
@@ -87,15 +97,30 @@ TEST_F(TAuxCommandsTest, TimeDateWithoutSelectionInsertsAtTheCaret)
     EXPECT_EQ(memo->SelStart(), 5 + 15);
 }
 
-TEST_F(TAuxCommandsTest, AboutShowsTheBoxModalToTheWindow)
+TEST_F(TAuxCommandsTest, AboutShowsTheBoxModalToTheWindowWithVersionAndCredit)
 {
     Form->mni_About->Click();
     const auto calls = Dialogs.CallsOf("About");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].Owner, Form.get());
     EXPECT_EQ(calls[0].Caption, QStringLiteral("Scrivane"));
-    EXPECT_TRUE(calls[0].Text.contains(QRegularExpression(QStringLiteral(R"(\S.* \d{4}-\d{2}-\d{2} \d{2}:\d{2}$)"))))
-        << calls[0].Text.toStdString();
+    EXPECT_FALSE(Form->windowIcon().isNull());
+    const QStringList lines = calls[0].Text.split(u'\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" " SCRIVANE_VERSION))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(QRegularExpression(QStringLiteral(R"(^\S.* \d{4}-\d{2}-\d{2} \d{2}:\d{2}$)"))))
+        << lines[1].toStdString();
+    EXPECT_FALSE(calls[0].Text.contains(u'@'));
+}
+
+TEST_F(TAuxCommandsTest, ViewHelpWithoutABrowserNamesThePageInAnErrorBox)
+{
+    Dialogs.UrlOpens = false;
+    EXPECT_FALSE(RunGuarded([this] { Form->mni_ViewHelp->Click(); }));
+    const auto boxes = Dialogs.CallsOf("MessageBox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Flags, unsigned(MB_ICONERROR | MB_OK));
+    EXPECT_TRUE(boxes[0].Text.endsWith(u'\n' + ExecutableDirectory() + HelpPageName)) << boxes[0].Text.toStdString();
 }
 
 TEST_F(TAuxCommandsTest, ViewHelpOpensThePageBesideTheExecutable)
@@ -117,8 +142,7 @@ QString LabelOf(const QString &caption)
 
 TEST_F(TAuxCommandsTest, HelpPageExplainsEveryVisibleCommandAndKey)
 {
-    const QString page = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() +
-                         QStringLiteral("/../../resources/help/") + HelpPageName;
+    const QString page = QStringLiteral(SCRIVANE_SOURCE_DIR "/resources/help/") + HelpPageName;
     QFile file(page);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page.toStdString();
     const QString html = QString::fromUtf8(file.readAll());

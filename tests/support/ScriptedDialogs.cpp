@@ -77,9 +77,10 @@ void TScriptedDialogs::AboutBox(QWidget *owner, const QString &appName, const QS
     Calls.push_back({"About", owner, text, appName, 0, {}});
 }
 
-void TScriptedDialogs::OpenUrl(const QUrl &url)
+bool TScriptedDialogs::OpenUrl(const QUrl &url)
 {
     Calls.push_back({"OpenUrl", nullptr, url.toString(), {}, 0, {}});
+    return UrlOpens;
 }
 
 bool TScriptedDialogs::PrintDialog(QWidget *owner, QPrinter &printer)

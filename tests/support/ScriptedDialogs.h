@@ -34,6 +34,8 @@ public:
     // confirms (true) or cancels (false) the dialog.
     std::deque<std::function<bool(QPrinter &)>> PrintAnswers;
     std::deque<std::function<bool(QPrinter &)>> PageSetupAnswers;
+    // Whether OpenUrl finds an application for the address.
+    bool UrlOpens = true;
 
     int MessageBox(QWidget *owner, const QString &text, const QString &caption, unsigned flags) override;
     QString InputBox(const QString &caption, const QString &prompt, const QString &defaultText) override;
@@ -42,7 +44,7 @@ public:
     bool FontDialog(QWidget *owner, TFont &font) override;
     void ShowMessage(const QString &text) override;
     void AboutBox(QWidget *owner, const QString &appName, const QString &text, const QIcon &icon) override;
-    void OpenUrl(const QUrl &url) override;
+    bool OpenUrl(const QUrl &url) override;
     bool PrintDialog(QWidget *owner, QPrinter &printer) override;
     bool PageSetupDialog(QWidget *owner, QPrinter &printer) override;
 
