@@ -450,6 +450,10 @@ TFileIdentity WriteFileAtomically(const QString &path, QByteArrayView prefix, QB
         FailCreate(path, errno);
     if (exists && !S_ISREG(old.st_mode))
         throw EFCreateError(path, NotRegularFileReason(old.st_mode));
+    // A file the user may not write is not replaced either, even where the
+    // folder would allow it.
+    if (exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+        FailCreate(path, errno);
     TFileIdentity identity = ReplaceFile(path, target, exists ? &old : nullptr, prefix, body);
     identity.IsSymLink = target != name;
     return identity;

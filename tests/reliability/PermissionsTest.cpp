@@ -49,15 +49,18 @@ TEST_F(PermissionsTest, AFileThatCannotBeReplacedIsWrittenInPlace)
 {
     if (InChild())
         return;
+    const char *const refused = "error: Cannot create file \"%1\". Permission denied\nmodified: 1\n";
     struct Case {
         const char *name;
         mode_t folderMode;
         mode_t fileMode;
+        uid_t owner;
         const char *expected; // the child's report
     } cases[] = {
-        {"folder not writable", 0755, 0666, "modified: 0\n"},
-        {"owner cannot be kept", 0777, 0666, "modified: 0\n"},
-        {"nothing writable", 0777, 0644, "error: Cannot create file \"%1\". Permission denied\nmodified: 1\n"},
+        {"folder not writable", 0755, 0666, 0, "modified: 0\n"},
+        {"owner cannot be kept", 0777, 0666, 0, "modified: 0\n"},
+        {"another's file not writable", 0777, 0644, 0, refused},
+        {"own file read-only", 0777, 0444, 65534, refused},
     };
     const QString path = PathOf("doc.txt");
     for (const Case &c : cases) {
@@ -66,6 +69,7 @@ TEST_F(PermissionsTest, AFileThatCannotBeReplacedIsWrittenInPlace)
         WriteBytes(path, "opened");
         SetMode(Folder.path(), c.folderMode);
         SetMode(path, c.fileMode);
+        ASSERT_EQ(chown(QFile::encodeName(path).constData(), c.owner, c.owner), 0);
         const ino_t inode = InodeOf(path);
         const std::optional<QString> report = RunTestAsUnprivilegedChild(Folder.path());
         if (!report)
@@ -75,7 +79,7 @@ TEST_F(PermissionsTest, AFileThatCannotBeReplacedIsWrittenInPlace)
         EXPECT_EQ(report->contains("error: "), !written) << report->toStdString();
         EXPECT_EQ(ReadBytes(path), written ? Edited : QByteArray("opened"));
         EXPECT_EQ(InodeOf(path), inode);
-        EXPECT_EQ(OwnerOf(path), 0u);
+        EXPECT_EQ(OwnerOf(path), c.owner);
         EXPECT_EQ(FolderEntries(), QStringList{"doc.txt"});
     }
 }
