@@ -1,6 +1,7 @@
-// The file decoder: both decoders agree, decoding is stable, and a file read
-// without substitutes and without line breaks to normalise is written back
-// byte for byte.
+// The file decoder: both decoders agree, also on the line breaks and on the
+// legacy code page tried for a file that is not UTF-8, decoding is stable,
+// and a file read without substitutes whose line breaks were all LF, or
+// which had none, is written back byte for byte.
 #include <cstdio>
 
 #include "FuzzInput.h"
@@ -9,24 +10,24 @@
 namespace {
 
 const char *const CodePages[] = {"UTF-8", "GBK", "CP1252", "SHIFT_JIS"};
-
-bool HasBreakBytes(const QByteArray &bytes)
-{
-    return bytes.contains('\r') || bytes.contains('\n');
-}
+// None, and legacy code pages whose every character has one form.
+const char *const LegacyCodePages[] = {"", "GB18030", "CP950", "CP1252"};
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     TFuzzInput input(data, size);
-    const QString codePage = QString::fromLatin1(CodePages[input.Byte() % std::size(CodePages)]);
+    const uint8_t choice = input.Byte();
+    const QString codePage = QString::fromLatin1(CodePages[choice % std::size(CodePages)]);
+    const QString legacy = QString::fromLatin1(LegacyCodePages[choice / std::size(CodePages) % std::size(LegacyCodePages)]);
     const QByteArray file = input.Rest();
 
-    const TDecodedText decoded = DecodeText(file, codePage);
-    const TDecodedUtf8 fast = DecodeTextToUtf8(file, codePage);
+    const TDecodedText decoded = DecodeText(file, codePage, legacy);
+    const TDecodedUtf8 fast = DecodeTextToUtf8(file, codePage, legacy);
     FUZZ_CHECK(fast.Utf8 == decoded.Text.toUtf8());
     FUZZ_CHECK(fast.Encoding == decoded.Encoding);
+    FUZZ_CHECK(fast.LineBreaks == decoded.LineBreaks);
     FUZZ_CHECK(fast.HadSubstitutes == decoded.HadSubstitutes);
 
     // Line breaks are CR LF pairs only.
@@ -40,14 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     if (decoded.HadSubstitutes)
         return 0;
-    const QByteArray saved = EncodeText(text, decoded.Encoding);
-    if (!HasBreakBytes(file))
+    const QByteArray saved = EncodeText(text, decoded.Encoding, decoded.LineBreaks);
+    if (decoded.LineBreaks == TLineBreaks::Lf || !text.contains(u'\n'))
         FUZZ_CHECK(saved == file);
     // What was saved reads back as the same text and saves as the same bytes.
-    const TDecodedText reread = DecodeText(saved, codePage);
+    const TDecodedText reread = DecodeText(saved, codePage, legacy);
     FUZZ_CHECK(!reread.HadSubstitutes);
     FUZZ_CHECK(reread.Text == text);
     FUZZ_CHECK(reread.Encoding == decoded.Encoding);
-    FUZZ_CHECK(EncodeText(reread.Text, reread.Encoding) == saved);
+    FUZZ_CHECK(reread.LineBreaks == decoded.LineBreaks);
+    FUZZ_CHECK(EncodeText(reread.Text, reread.Encoding, reread.LineBreaks) == saved);
     return 0;
 }

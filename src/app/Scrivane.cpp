@@ -8,6 +8,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/System.h"
+#include "platform/TextFile.h"
 #include "search/FindDialog.h"
 
 QString IniFileName;
@@ -135,7 +136,7 @@ void TScrivaneForm::dropEvent(QDropEvent *event)
     QStringList files;
     for (const QUrl &url : event->mimeData()->urls())
         if (url.isLocalFile())
-            files << url.toLocalFile();
+            files << LocalFileOfUrl(url);
     if (files.isEmpty())
         return;
     event->acceptProposedAction();

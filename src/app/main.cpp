@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QFileInfo>
 #include <csignal>
 #include <memory>
 
@@ -7,6 +6,7 @@
 #include "platform/CommandLine.h"
 #include "platform/Dispatch.h"
 #include "platform/Translations.h"
+#include "platform/TextFile.h"
 #include "texttools/StringFunctions.h"
 
 int main(int argc, char *argv[])
@@ -28,10 +28,11 @@ int main(int argc, char *argv[])
     // document's name is a full path, like a dropped file's. A name that
     // is not an existing path and not after "--" reaches Qt first, which
     // leaves it unless it is one of Qt's options.
-    const QString fileName =
-        commandLine.FileName.isEmpty() ? QApplication::arguments().value(1) : commandLine.FileName;
+    const QString fileName = !commandLine.FileName.isEmpty() ? commandLine.FileName
+                             : qtArgumentCount > 1 ? FileNameOfArgument(commandLine.QtArguments[1])
+                                                   : QString();
     if (!fileName.isEmpty())
-        RunGuarded([&] { form->WMDropFiles({QFileInfo(fileName).absoluteFilePath()}); });
+        RunGuarded([&] { form->WMDropFiles({fileName}); });
     const int result = application.exec();
     FreeStringFunction();
     form.reset();

@@ -6,6 +6,9 @@
 #include "app/Scrivane.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
+#include "platform/System.h"
+#include "platform/TextFile.h"
+#include "platform/Translations.h"
 
 namespace {
 
@@ -15,6 +18,48 @@ const QString FileFilter = QStringLiteral("文本文档(*.txt)|*.txt|所有文�
 const QString InitialFileName = QStringLiteral("*.txt");
 const QString SubstitutesNotice =
     QStringLiteral("文件 %1 中有些字节无法按 %2 编码读取，已用替代字符 \uFFFD 显示。\r\n保存时这些字节将被替换。");
+
+// The questions before a save replaces a file that is no longer the one the
+// document was read from or last written to, in the interface language.
+struct TChangedFilePrompt {
+    TFileChange Change;
+    QString Chinese;
+    QString English;
+};
+const TChangedFilePrompt ChangedFilePrompts[] = {
+    {TFileChange::Modified, QStringLiteral("%1 已被其他程序修改。\r\n要覆盖它吗？"),
+     QStringLiteral("%1 has been changed by another program.\r\nDo you want to overwrite it?")},
+    {TFileChange::OwnerChanged, QStringLiteral("%1 的所有者已被更改。\r\n要覆盖它吗？"),
+     QStringLiteral("%1 now belongs to another owner.\r\nDo you want to overwrite it?")},
+    {TFileChange::BecameLink, QStringLiteral("%1 已被替换为符号链接。\r\n要写入它指向的文件吗？"),
+     QStringLiteral("%1 has been replaced by a symbolic link.\r\nDo you want to write to the file it points to?")},
+};
+QString ForeignLinkReason()
+{
+    return IsChineseInterface()
+               ? QStringLiteral("它已被其他用户替换为符号链接，而它所在的文件夹任何人都可以写入。")
+               : QStringLiteral("It has been replaced by another user's symbolic link in a folder that anyone can write to");
+}
+
+// Another program's change, a link put in place of the file or a new owner
+// is not overwritten unasked; No stops the save and whatever command asked
+// for it, so the changes stay in the document. Only the document's own file
+// is checked: a Save As to another name has its own question.
+void ConfirmSaveOverChangedFile(QWidget *owner, const TFileIdentity &known, const QString &fileName)
+{
+    if (known.Path != fileName)
+        return;
+    const TFileChange change = FileChangeSince(known);
+    if (change == TFileChange::BecameForeignLink)
+        throw EFCreateError(fileName, ForeignLinkReason());
+    for (const TChangedFilePrompt &prompt : ChangedFilePrompts) {
+        if (prompt.Change != change)
+            continue;
+        const QString &text = IsChineseInterface() ? prompt.Chinese : prompt.English;
+        if (Dialogs().MessageBox(owner, text.arg(fileName), ProgramName, MB_YESNO | MB_ICONINFORMATION) != IDYES)
+            Abort();
+    }
+}
 
 // Everything after the last "/", the only folder separator here: a colon
 // or a backslash is part of a file name.
@@ -75,6 +120,7 @@ void TScrivaneForm::FileNewClick(TObject *)
     CheckSaveChanges();
     SetFileName(UntitledName);
     Memo1->Lines.Clear();
+    Memo1->Lines.SetLineBreaks(TLineBreaks::CrLf);
     Memo1->SetModified(false);
 }
 
@@ -95,6 +141,7 @@ void TScrivaneForm::FileSaveClick(TObject *)
         FileSaveAs->Click();
         return;
     }
+    ConfirmSaveOverChangedFile(this, Memo1->Lines.File(), FFileName);
     Memo1->Lines.SaveToFile(FFileName);
     Memo1->SetModified(false);
 }
@@ -107,10 +154,11 @@ void TScrivaneForm::FileSaveAsClick(TObject *)
     const QString offered = FFileName == UntitledName ? InitialFileName : ExtractFileName(FFileName);
     if (!Dialogs().SaveDialog(this, FileFilter, DialogStartName(FFileName, offered), fileName))
         return;
-    if (QFileInfo::exists(fileName) &&
+    if (FileExists(fileName) &&
         Dialogs().MessageBox(nullptr, OverwritePrompt.arg(fileName), ProgramName, MB_YESNOCANCEL | MB_ICONINFORMATION) !=
             IDYES)
         return;
+    ConfirmSaveOverChangedFile(this, Memo1->Lines.File(), fileName);
     Memo1->Lines.SaveToFile(fileName);
     SetFileName(fileName);
     Memo1->SetModified(false);

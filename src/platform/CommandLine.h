@@ -10,7 +10,8 @@
 struct TCommandLine {
     // argv[0] and the arguments left for Qt, followed by a null pointer.
     std::vector<char *> QtArguments;
-    // The first file argument, as given; empty when there is none.
+    // The first file argument as a full path, its bytes kept even where they
+    // are not UTF-8; empty when there is none.
     QString FileName;
 
     int QtArgumentCount() const { return int(QtArguments.size()) - 1; }

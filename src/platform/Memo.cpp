@@ -237,22 +237,25 @@ QString TMemoLines::Text() const
 
 void TMemoLines::LoadFromFile(const QString &path)
 {
-    TDecodedUtf8 decoded = DecodeTextToUtf8(ReadFileBytes(path), AnsiCodeset());
+    TFileContent file = ReadFileContent(path, MaxFileBytesForText(TMemo::Capacity));
+    TDecodedUtf8 decoded = DecodeTextToUtf8(file.Bytes, AnsiCodeset(), LegacyCodeset());
     // UTF-8 never has fewer bytes than UTF-16 has code units.
     if (decoded.Utf8.size() > TMemo::Capacity)
         throw EOutOfResources(QStringLiteral("Text exceeds memo capacity"));
     FMemo.ReplaceAll(decoded.Utf8);
     FEncoding = decoded.Encoding;
+    FLineBreaks = decoded.LineBreaks;
+    FFile = file.Identity;
     FLastLoadHadSubstitutes = decoded.HadSubstitutes;
 }
 
-void TMemoLines::SaveToFile(const QString &path) const
+void TMemoLines::SaveToFile(const QString &path)
 {
     // The control holds UTF-8: a UTF-8 document is written from its buffer.
     if (IsUtf8Encoding(FEncoding))
-        WriteFileAtomically(path, SignatureOf(FEncoding), FMemo.Utf8View());
+        FFile = WriteFileAtomically(path, SignatureOf(FEncoding), WithLineBreaks(FMemo.Utf8View(), FLineBreaks));
     else
-        WriteFileAtomically(path, EncodeText(FMemo.Text(), FEncoding));
+        FFile = WriteFileAtomically(path, EncodeText(FMemo.Text(), FEncoding, FLineBreaks));
 }
 
 void TMemoLines::Clear()
@@ -709,7 +712,7 @@ void TMemo::dropEvent(QDropEvent *event)
     QStringList files;
     for (const QUrl &url : event->mimeData()->urls())
         if (url.isLocalFile())
-            files << url.toLocalFile();
+            files << LocalFileOfUrl(url);
     if (OnDropFiles)
         RunGuarded([&] { OnDropFiles(files); });
 }

@@ -37,19 +37,27 @@ public:
     // undo history emptied. Raises EFOpenError or EOutOfResources and then
     // leaves the control as it was.
     void LoadFromFile(const QString &path);
-    // Writes the content exactly, in the document encoding, atomically.
-    void SaveToFile(const QString &path) const;
+    // Writes the content exactly, in the document encoding and line breaks,
+    // atomically.
+    void SaveToFile(const QString &path);
     void Clear();
 
     // The encoding of the last file loaded; the ANSI code page before any.
     const TEncoding &Encoding() const { return FEncoding; }
     void SetEncoding(const TEncoding &encoding) { FEncoding = encoding; }
+    // The line breaks of the last file loaded, written by every save.
+    TLineBreaks LineBreaks() const { return FLineBreaks; }
+    void SetLineBreaks(TLineBreaks lineBreaks) { FLineBreaks = lineBreaks; }
+    // The file last loaded or saved, as it was then.
+    const TFileIdentity &File() const { return FFile; }
     // Whether the last load replaced bytes it could not decode.
     bool LastLoadHadSubstitutes() const { return FLastLoadHadSubstitutes; }
 
 private:
     TMemo &FMemo;
     TEncoding FEncoding;
+    TLineBreaks FLineBreaks = TLineBreaks::CrLf;
+    TFileIdentity FFile;
     bool FLastLoadHadSubstitutes = false;
     friend class TMemo;
 };

@@ -28,11 +28,48 @@ const QHash<QString, unsigned short> &LanguageIds()
         {"ar_SA", 1025}, {"ar", 1025}, {"he_IL", 1037}, {"he", 1037}, {"vi_VN", 1066}, {"vi", 1066},
         {"th_TH", 1054}, {"th", 1054}, {"el_GR", 1032}, {"el", 1032}, {"hu_HU", 1038}, {"hu", 1038},
         {"fi_FI", 1035}, {"fi", 1035}, {"da_DK", 1030}, {"da", 1030}, {"nb_NO", 1044}, {"nb", 1044},
+        {"bg", 1026}, {"be", 1059}, {"mk", 1071}, {"kk", 1087}, {"sr", 3098}, {"hr", 1050}, {"sk", 1051},
+        {"sl", 1060}, {"ro", 1048}, {"sq", 1052}, {"et", 1061}, {"lv", 1062}, {"lt", 1063}, {"fa", 1065},
+        {"ur", 1056}, {"az", 1068},
     };
     return ids;
 }
 
+// Code pages by primary language (the low ten bits of a language identifier).
+const QHash<unsigned short, QString> &LegacyCodesets()
+{
+    static const QHash<unsigned short, QString> codesets = {
+        {0x11, "CP932"},  {0x12, "CP949"},  {0x1E, "CP874"},  {0x2A, "CP1258"}, {0x08, "CP1253"},
+        {0x0D, "CP1255"}, {0x01, "CP1256"}, {0x29, "CP1256"}, {0x20, "CP1256"}, {0x25, "CP1257"},
+        {0x26, "CP1257"}, {0x27, "CP1257"}, {0x1F, "CP1254"}, {0x2C, "CP1254"}, {0x19, "CP1251"},
+        {0x22, "CP1251"}, {0x23, "CP1251"}, {0x02, "CP1251"}, {0x2F, "CP1251"}, {0x3F, "CP1251"},
+        {0x05, "CP1250"}, {0x15, "CP1250"}, {0x0E, "CP1250"}, {0x1B, "CP1250"}, {0x24, "CP1250"},
+        {0x18, "CP1250"}, {0x1C, "CP1250"},
+    };
+    return codesets;
+}
+
 } // namespace
+
+QString LegacyCodesetOfLanguage(unsigned short languageId)
+{
+    const unsigned short primary = languageId & 0x3FF;
+    const unsigned short sublanguage = languageId >> 10;
+    switch (primary) {
+    case 0x04: // Chinese: the PRC and Singapore write simplified, the others traditional
+        return sublanguage == 2 || sublanguage == 4 ? QStringLiteral("GB18030") : QStringLiteral("CP950");
+    case 0x1A: { // Croatian, Serbian and Bosnian: Cyrillic or Latin letters by sublanguage
+        const bool cyrillic = QList<unsigned short>{3, 7, 8, 10, 12}.contains(sublanguage);
+        return cyrillic ? QStringLiteral("CP1251") : QStringLiteral("CP1250");
+    }
+    default: return LegacyCodesets().value(primary, QStringLiteral("CP1252"));
+    }
+}
+
+QString LegacyCodeset()
+{
+    return LegacyCodesetOfLanguage(GetUserDefaultUILanguage());
+}
 
 unsigned short LanguageIdOfLocale(const QString &localeName)
 {

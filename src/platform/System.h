@@ -14,6 +14,15 @@ unsigned short LanguageIdOfLocale(const QString &localeName);
 // iconv name. The C and POSIX locales count as UTF-8.
 QString AnsiCodeset();
 
+// The code page a Windows system of the language uses for text without
+// signature ("the ANSI code page"), as an iconv name: GB18030 for Simplified
+// Chinese, CP950 for Traditional Chinese, CP932 for Japanese, CP1251 for
+// Cyrillic languages, CP1252 for Western European ones, and so on.
+QString LegacyCodesetOfLanguage(unsigned short languageId);
+// The legacy code page of the user's interface language, tried for a file
+// that is not UTF-8 when the locale's code page is.
+QString LegacyCodeset();
+
 // The directory of the running executable, ending in a path separator.
 QString ExecutableDirectory();
 // Tests run the program's code from their own folders.

@@ -1,14 +1,11 @@
 #include "platform/TextCodec.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
 
 #include "platform/Exceptions.h"
-#include "platform/Translations.h"
 
 namespace {
 
@@ -189,33 +186,6 @@ QByteArray EncodeCodePage(const QString &text, const QString &codeset)
     return result;
 }
 
-// Length of the valid UTF-8 sequence at p (at most n bytes), or 0. Overlong
-// forms and encoded surrogates are invalid.
-int ValidUtf8SequenceLength(const unsigned char *p, qsizetype n)
-{
-    const unsigned char lead = p[0];
-    if (lead < 0x80)
-        return 1;
-    auto continuation = [&](qsizetype i) { return i < n && (p[i] & 0xC0) == 0x80; };
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return continuation(1) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        if (!continuation(1) || !continuation(2))
-            return 0;
-        if ((lead == 0xE0 && p[1] < 0xA0) || (lead == 0xED && p[1] >= 0xA0))
-            return 0;
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        if (!continuation(1) || !continuation(2) || !continuation(3))
-            return 0;
-        if ((lead == 0xF0 && p[1] < 0x90) || (lead == 0xF4 && p[1] >= 0x90))
-            return 0;
-        return 4;
-    }
-    return 0;
-}
-
 // Checks UTF-8 and counts the CR and LF bytes that are not part of a CR LF
 // pair. False when a byte sequence is invalid.
 bool ScanUtf8(const unsigned char *p, qsizetype n, qsizetype &loneBreaks)
@@ -258,7 +228,58 @@ QByteArray NormaliseUtf8Breaks(const unsigned char *p, qsizetype n, qsizetype lo
     return result;
 }
 
+// LF when the text has a line break and every one is a lone LF.
+TLineBreaks LineBreaksOf(QStringView text)
+{
+    return text.contains(u'\n') && !text.contains(u'\r') ? TLineBreaks::Lf : TLineBreaks::CrLf;
+}
+
+// The same for UTF-8, whose CR and LF bytes are never part of another character.
+TLineBreaks LineBreaksOf(QByteArrayView bytes)
+{
+    return bytes.contains('\n') && !bytes.contains('\r') ? TLineBreaks::Lf : TLineBreaks::CrLf;
+}
+
+// A file that is not UTF-8 in a UTF-8 code page, read in the user's legacy
+// code page when every byte decodes in it.
+bool DecodeLegacy(const char *data, qsizetype size, const QString &legacyCodeset, QString &text)
+{
+    if (legacyCodeset.isEmpty())
+        return false;
+    bool substituted = false;
+    QString decoded = DecodeCodePage(data, size, legacyCodeset, substituted);
+    if (substituted)
+        return false;
+    text = std::move(decoded);
+    return true;
+}
+
 } // namespace
+
+int ValidUtf8SequenceLength(const unsigned char *p, qsizetype n)
+{
+    const unsigned char lead = p[0];
+    if (lead < 0x80)
+        return 1;
+    auto continuation = [&](qsizetype i) { return i < n && (p[i] & 0xC0) == 0x80; };
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return continuation(1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        if (!continuation(1) || !continuation(2))
+            return 0;
+        if ((lead == 0xE0 && p[1] < 0xA0) || (lead == 0xED && p[1] >= 0xA0))
+            return 0;
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        if (!continuation(1) || !continuation(2) || !continuation(3))
+            return 0;
+        if ((lead == 0xF0 && p[1] < 0x90) || (lead == 0xF4 && p[1] >= 0x90))
+            return 0;
+        return 4;
+    }
+    return 0;
+}
 
 QString TEncoding::DisplayName() const
 {
@@ -271,7 +292,7 @@ QString TEncoding::DisplayName() const
     return Codeset;
 }
 
-TDecodedText DecodeText(const QByteArray &bytes, const QString &ansiCodeset)
+TDecodedText DecodeText(const QByteArray &bytes, const QString &ansiCodeset, const QString &legacyCodeset)
 {
     TDecodedText result;
     const char *data = bytes.constData();
@@ -297,14 +318,22 @@ TDecodedText DecodeText(const QByteArray &bytes, const QString &ansiCodeset)
         text = DecodeWithQt(QStringConverter::Utf16BE, data + 2, size - 2, result.HadSubstitutes);
     } else {
         result.Encoding = TEncoding::AnsiOf(ansiCodeset);
-        text = IsUtf8Name(ansiCodeset) ? DecodeWithQt(QStringConverter::Utf8, data, size, result.HadSubstitutes)
-                                       : DecodeCodePage(data, size, ansiCodeset, result.HadSubstitutes);
+        if (!IsUtf8Name(ansiCodeset)) {
+            text = DecodeCodePage(data, size, ansiCodeset, result.HadSubstitutes);
+        } else {
+            text = DecodeWithQt(QStringConverter::Utf8, data, size, result.HadSubstitutes);
+            if (result.HadSubstitutes && DecodeLegacy(data, size, legacyCodeset, text)) {
+                result.Encoding = TEncoding::AnsiOf(legacyCodeset);
+                result.HadSubstitutes = false;
+            }
+        }
     }
+    result.LineBreaks = LineBreaksOf(text);
     result.Text = NormaliseText(std::move(text), result.HadSubstitutes);
     return result;
 }
 
-TDecodedUtf8 DecodeTextToUtf8(const QByteArray &bytes, const QString &ansiCodeset)
+TDecodedUtf8 DecodeTextToUtf8(const QByteArray &bytes, const QString &ansiCodeset, const QString &legacyCodeset)
 {
     const bool signature = bytes.startsWith("\xEF\xBB\xBF");
     const bool noOtherSignature = !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF");
@@ -315,30 +344,39 @@ TDecodedUtf8 DecodeTextToUtf8(const QByteArray &bytes, const QString &ansiCodese
         qsizetype loneBreaks = 0;
         if (ScanUtf8(p, n, loneBreaks)) {
             const TEncoding encoding = signature ? TEncoding{TEncoding::UTF8, {}} : TEncoding::AnsiOf(ansiCodeset);
+            const TLineBreaks lineBreaks = LineBreaksOf(QByteArrayView(p, n));
             if (loneBreaks == 0)
-                return {skip == 0 ? bytes : bytes.sliced(skip), encoding, false};
-            return {NormaliseUtf8Breaks(p, n, loneBreaks), encoding, false};
+                return {skip == 0 ? bytes : bytes.sliced(skip), encoding, lineBreaks, false};
+            return {NormaliseUtf8Breaks(p, n, loneBreaks), encoding, lineBreaks, false};
         }
     }
-    TDecodedText decoded = DecodeText(bytes, ansiCodeset);
-    return {decoded.Text.toUtf8(), decoded.Encoding, decoded.HadSubstitutes};
+    TDecodedText decoded = DecodeText(bytes, ansiCodeset, legacyCodeset);
+    return {decoded.Text.toUtf8(), decoded.Encoding, decoded.LineBreaks, decoded.HadSubstitutes};
 }
 
-QByteArray EncodeText(const QString &text, const TEncoding &encoding)
+QByteArray EncodeText(const QString &text, const TEncoding &encoding, TLineBreaks lineBreaks)
 {
+    const QString written = lineBreaks == TLineBreaks::Lf ? QString(text).replace(u"\r\n"_qs, u"\n"_qs) : text;
     switch (encoding.kind) {
-    case TEncoding::UTF8: return Utf8Signature + text.toUtf8();
+    case TEncoding::UTF8: return Utf8Signature + written.toUtf8();
     case TEncoding::UTF16LE: {
         QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
-        return encoder.encode(text);
+        return encoder.encode(written);
     }
     case TEncoding::UTF16BE: {
         QStringEncoder encoder(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom);
-        return encoder.encode(text);
+        return encoder.encode(written);
     }
     case TEncoding::Ansi: break;
     }
-    return IsUtf8Name(encoding.Codeset) ? text.toUtf8() : EncodeCodePage(text, encoding.Codeset);
+    return IsUtf8Name(encoding.Codeset) ? written.toUtf8() : EncodeCodePage(written, encoding.Codeset);
+}
+
+QByteArray WithLineBreaks(QByteArrayView utf8, TLineBreaks lineBreaks)
+{
+    if (lineBreaks == TLineBreaks::CrLf)
+        return QByteArray::fromRawData(utf8.data(), utf8.size());
+    return utf8.toByteArray().replace("\r\n", "\n");
 }
 
 bool IsUtf8Encoding(const TEncoding &encoding)
@@ -355,61 +393,4 @@ QByteArray SignatureOf(const TEncoding &encoding)
     case TEncoding::Ansi: break;
     }
     return {};
-}
-
-namespace {
-
-// The reason for a failed file operation, in the interface language. errno
-// was cleared before the operation, so it holds the failing system call's
-// error; Qt's own checks that fail without one (a folder in place of the
-// file) leave it 0 and give their reason in Qt's translated text.
-QString FailureReason(const QFileDevice &file)
-{
-    const int error = errno;
-    return error != 0 ? SystemErrorReason(error) : file.errorString();
-}
-
-} // namespace
-
-QByteArray ReadFileBytes(const QString &path)
-{
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(path, FailureReason(file));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EFOpenError(path, FailureReason(file));
-    return bytes;
-}
-
-void WriteFileAtomically(const QString &path, QByteArrayView bytes)
-{
-    WriteFileAtomically(path, {}, bytes);
-}
-
-void WriteFileAtomically(const QString &path, QByteArrayView prefix, QByteArrayView body)
-{
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EFCreateError(path, FailureReason(file));
-    // A write that stops part-way (disk full, file-size limit) returns what
-    // it wrote without a reason; writing the rest again fails at once and
-    // gives the system's reason.
-    for (QByteArrayView part : {prefix, body}) {
-        for (qsizetype done = 0; done < part.size();) {
-            errno = 0;
-            const qint64 written = file.write(part.data() + done, part.size() - done);
-            if (written <= 0) {
-                const QString reason = FailureReason(file);
-                file.cancelWriting();
-                throw EFCreateError(path, reason);
-            }
-            done += written;
-        }
-    }
-    errno = 0;
-    if (!file.commit())
-        throw EFCreateError(path, FailureReason(file));
 }

@@ -16,9 +16,15 @@ struct TEncoding {
     bool operator==(const TEncoding &) const = default;
 };
 
+// The line breaks a file is written with. A file read whose every break was
+// a lone LF is written back with LF; any other file, and a new document, with
+// CR LF. The text in memory always holds CR LF.
+enum class TLineBreaks { CrLf, Lf };
+
 struct TDecodedText {
     QString Text; // line breaks normalised to CR LF
     TEncoding Encoding;
+    TLineBreaks LineBreaks = TLineBreaks::CrLf;
     // Some bytes could not be read in the encoding and were replaced by
     // U+FFFD; saving will not give them back.
     bool HadSubstitutes = false;
@@ -26,7 +32,10 @@ struct TDecodedText {
 
 // Picks the encoding by signature (EF BB BF, FF FE, FE FF, else the code page
 // ansiCodeset), decodes, and turns every CR LF, lone LF and lone CR into CR LF.
-TDecodedText DecodeText(const QByteArray &bytes, const QString &ansiCodeset);
+// In a UTF-8 code page, a file without signature that is not valid UTF-8 is
+// read in legacyCodeset (the code page of the user's language) when the whole
+// file decodes in it without error; that code page is then its encoding.
+TDecodedText DecodeText(const QByteArray &bytes, const QString &ansiCodeset, const QString &legacyCodeset = {});
 
 // The same as DecodeText, with the text as UTF-8. A UTF-8 file (with the
 // signature, or without it in a UTF-8 code page) that is valid takes a fast
@@ -35,25 +44,28 @@ TDecodedText DecodeText(const QByteArray &bytes, const QString &ansiCodeset);
 struct TDecodedUtf8 {
     QByteArray Utf8;
     TEncoding Encoding;
+    TLineBreaks LineBreaks = TLineBreaks::CrLf;
     bool HadSubstitutes = false;
 };
-TDecodedUtf8 DecodeTextToUtf8(const QByteArray &bytes, const QString &ansiCodeset);
+TDecodedUtf8 DecodeTextToUtf8(const QByteArray &bytes, const QString &ansiCodeset,
+                              const QString &legacyCodeset = {});
 
-// The bytes of a file holding text in the encoding, signature first. A
-// character the code page cannot hold becomes its default character '?'.
-QByteArray EncodeText(const QString &text, const TEncoding &encoding);
+// The bytes of a file holding text in the encoding, signature first, every
+// CR LF written as the line breaks ask. A character the code page cannot hold
+// becomes its default character '?'.
+QByteArray EncodeText(const QString &text, const TEncoding &encoding, TLineBreaks lineBreaks = TLineBreaks::CrLf);
+// UTF-8 text with every CR LF written as the line breaks ask; for CR LF the
+// bytes themselves, not a copy.
+QByteArray WithLineBreaks(QByteArrayView utf8, TLineBreaks lineBreaks);
+// Length of the valid UTF-8 sequence at p (at most n bytes), or 0. Overlong
+// forms and encoded surrogates are invalid.
+int ValidUtf8SequenceLength(const unsigned char *p, qsizetype n);
 
 // Whether the encoding stores text as UTF-8 (with or without a signature).
 bool IsUtf8Encoding(const TEncoding &encoding);
 // The signature written before text in the encoding; none for a code page.
 QByteArray SignatureOf(const TEncoding &encoding);
 
-// Reads a whole file; raises EFOpenError with the system's reason.
-QByteArray ReadFileBytes(const QString &path);
-// Replaces a file's content atomically: a temporary file beside the target is
-// written and renamed over it, keeping the target's permissions and writing
-// through a symbolic link. Raises EFCreateError with the system's reason and
-// leaves the old file as it was.
-void WriteFileAtomically(const QString &path, QByteArrayView bytes);
-// The same for a file made of a prefix (a signature) and a body.
-void WriteFileAtomically(const QString &path, QByteArrayView prefix, QByteArrayView body);
+// Reading and writing whole files comes with the codec: every reader of text
+// files uses both.
+#include "platform/TextFile.h"

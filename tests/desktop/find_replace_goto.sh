@@ -44,7 +44,8 @@ wait_window_gone '转到指定行'
 focus_window 'doc.txt - Scrivane' >/dev/null
 type_text 'Z'
 keys ctrl+s
-expected='\xef\xbb\xbfalpha BETA\r\ndelta one\r\nZdelta two\r\n'
+# The file's LF line breaks are kept.
+expected='\xef\xbb\xbfalpha BETA\ndelta one\nZdelta two\n'
 wait_until 10 "the save" has_bytes "$WORK/doc.txt" "$expected"
 
 type_text 'lost'

@@ -48,6 +48,6 @@ choose_exit 'second.txt - Scrivane'
 focus_window 'Scrivane' >/dev/null
 keys alt+y
 wait_program_end
-# Saved in the encoding it was loaded in, line breaks as CR LF.
-expect_bytes "$WORK/second.txt" '\xff\xfeo\0n\0e\0 \0\0\x4e\r\0\n\0t\0w\0o\0'
+# Saved in the encoding it was loaded in, with the LF line breaks it had.
+expect_bytes "$WORK/second.txt" '\xff\xfeo\0n\0e\0 \0\0\x4e\n\0t\0w\0o\0'
 expect_settings "$WORK/bin/Scrivane.ini" '宋体' 10 0 1

@@ -38,7 +38,7 @@ focus_window 'notes.txt - Scrivane' >/dev/null
 keys ctrl+End
 type_text 'more'
 keys ctrl+s
-wait_until 10 "the save" has_bytes "$WORK/notes.txt" 'opened\r\nmore'
+wait_until 10 "the save" has_bytes "$WORK/notes.txt" 'opened\nmore'
 choose_exit 'notes.txt - Scrivane'
 wait_program_end
 

@@ -1,11 +1,14 @@
 // New, Open, Save, Save As, dropped files and the unsaved-changes prompt,
 // through the window's commands and scripted dialogs.
 #include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include "Fixtures.h"
 #include "platform/Dispatch.h"
+#include "platform/System.h"
 
 namespace {
 
@@ -334,6 +337,102 @@ TEST_F(DocumentTest, SaveOnANamedDocumentWritesWithoutAnyDialog)
     EXPECT_TRUE(Dialogs.Calls.empty());
     EXPECT_EQ(ReadBytes(path), QByteArray("v1+"));
     EXPECT_FALSE(Form->Memo1->Modified());
+}
+
+TEST_F(DocumentTest, AFileWithOnlyLfBreaksIsSavedWithLfAndAnyOtherWithCrLf)
+{
+    struct Case {
+        const char *name;
+        QByteArray file;
+        QByteArray saved; // after typing "c", a line break and "d" at the end
+    } cases[] = {
+        {"LF", "a\nb\n", "a\nb\nc\nd"},
+        {"CR LF", "a\r\nb\r\n", "a\r\nb\r\nc\r\nd"},
+        {"mixed", "a\nb\r\n", "a\r\nb\r\nc\r\nd"},
+        {"CR", "a\rb\r", "a\r\nb\r\nc\r\nd"},
+        {"no break", "ab", "abc\r\nd"},
+    };
+    const QString path = PathOf("breaks.txt");
+    for (const Case &c : cases) {
+        WriteBytes(path, c.file);
+        Form->OpenFile(path);
+        EXPECT_FALSE(Form->Memo1->Text().contains(QRegularExpression("\r(?!\n)|(?<!\r)\n"))) << c.name;
+        Type("c\r\nd");
+        Choose(Form->FileSave);
+        EXPECT_EQ(ReadBytes(path), c.saved) << c.name;
+    }
+}
+
+TEST_F(DocumentTest, SaveAsKeepsLfAndNewStartsWithCrLf)
+{
+    WriteBytes(PathOf("lf.txt"), "a\n");
+    Form->OpenFile(PathOf("lf.txt"));
+    Dialogs.SaveAnswers = {PathOf("copy.txt")};
+    Choose(Form->FileSaveAs);
+    EXPECT_EQ(ReadBytes(PathOf("copy.txt")), QByteArray("a\n"));
+
+    Choose(Form->FileNew);
+    Type("x\r\ny");
+    Dialogs.SaveAnswers = {PathOf("new.txt")};
+    Choose(Form->FileSave);
+    EXPECT_EQ(ReadBytes(PathOf("new.txt")), QByteArray("x\r\ny"));
+}
+
+// Text in a code page, made by the system's iconv.
+QByteArray Iconv(const QString &text, const char *codeset)
+{
+    QProcess iconv;
+    iconv.start("iconv", {"-f", "UTF-8", "-t", codeset});
+    iconv.write(text.toUtf8());
+    iconv.closeWriteChannel();
+    iconv.waitForFinished();
+    EXPECT_EQ(iconv.exitCode(), 0) << codeset;
+    return iconv.readAllStandardOutput();
+}
+
+TEST_F(DocumentTest, AFileThatIsNotUtf8IsReadInTheLegacyCodePageOfTheUsersLanguage)
+{
+    if (!IsUtf8Encoding(TEncoding::AnsiOf(AnsiCodeset())))
+        GTEST_SKIP() << "the locale's code page is " << AnsiCodeset().toStdString();
+    struct Case {
+        const char *language;
+        const char *madeAs;
+        QString text;
+        QString codeset;
+    } cases[] = {
+        {"zh_CN", "GB18030", QStringLiteral("简体中文\r\n第二行 ¥\r\n"), "GB18030"},
+        {"zh_CN", "GBK", QStringLiteral("汉字"), "GB18030"},
+        {"zh_TW", "BIG5", QStringLiteral("繁體中文"), "CP950"},
+        {"en_US", "CP1252", QStringLiteral("café € naïve"), "CP1252"},
+        {"ru", "CP1251", QStringLiteral("Привет"), "CP1251"},
+    };
+    const QString path = PathOf("legacy.txt");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.madeAs);
+        TScopedLanguage language(c.language);
+        const QByteArray file = Iconv(c.text, c.madeAs);
+        WriteBytes(path, file);
+        Dialogs.Reset();
+        Form->OpenFile(path);
+        EXPECT_EQ(Form->Memo1->Text(), c.text);
+        EXPECT_EQ(Form->Memo1->Lines.Encoding(), TEncoding::AnsiOf(c.codeset));
+        EXPECT_TRUE(Dialogs.Calls.empty());
+        Choose(Form->FileSave);
+        EXPECT_EQ(ReadBytes(path), file);
+    }
+}
+
+TEST_F(DocumentTest, AFileValidNeitherAsUtf8NorInTheLegacyCodePageGetsSubstitutes)
+{
+    if (!IsUtf8Encoding(TEncoding::AnsiOf(AnsiCodeset())))
+        GTEST_SKIP() << "the locale's code page is " << AnsiCodeset().toStdString();
+    TScopedLanguage language("zh_CN");
+    const QString path = PathOf("neither.txt");
+    WriteBytes(path, QByteArray("a\x80") + Iconv("中", "GB18030"));
+    Form->OpenFile(path);
+    EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("a\uFFFD\uFFFD\uFFFD"));
+    EXPECT_EQ(Form->Memo1->Lines.Encoding(), TEncoding::AnsiOf(AnsiCodeset()));
+    EXPECT_EQ(Dialogs.CallsOf("MessageBox").size(), 1u);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // command line kept apart from Qt's options.
 #include <QAbstractButton>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGuiApplication>
@@ -288,7 +289,8 @@ TEST(CommandLine, ExistingPathsAndEverythingAfterTheSeparatorAreFilesNotQtOption
             qt << QString::fromLocal8Bit(line.QtArguments[i]);
         EXPECT_EQ(line.QtArguments.back(), nullptr);
         EXPECT_EQ(qt, c.QtArguments) << c.Arguments.join(u' ').toStdString();
-        EXPECT_EQ(line.FileName, c.FileName) << c.Arguments.join(u' ').toStdString();
+        const QString fullName = c.FileName.isEmpty() ? QString() : QDir::current().absoluteFilePath(c.FileName);
+        EXPECT_EQ(line.FileName, fullName) << c.Arguments.join(u' ').toStdString();
     }
 }
 

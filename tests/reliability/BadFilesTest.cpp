@@ -3,6 +3,7 @@
 // told when the file was opened.
 #include <QCryptographicHash>
 #include <QFile>
+#include <sys/stat.h>
 
 #include "Reliability.h"
 #include "platform/System.h"
@@ -58,14 +59,41 @@ TEST_F(BadFilesTest, InvalidUtf8WithoutSignatureInAUtf8CodePage)
 {
     if (!IsUtf8Encoding(TEncoding::AnsiOf(AnsiCodeset())))
         GTEST_SKIP() << "the code page is " << AnsiCodeset().toStdString();
+    // 0x81 is not in the code page of an English system either.
+    TScopedLanguage language("en_US");
     const QString path = PathOf("bad.txt");
-    WriteBytes(path, Bytes({'a', 0xC0, 0x80, 'b', 0xED, 0xA0, 0x80}));
+    WriteBytes(path, Bytes({'a', 0xC0, 0x80, 'b', 0xED, 0xA0, 0x80, 0x81}));
     Open(path);
-    EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("a\uFFFD\uFFFDb\uFFFD\uFFFD\uFFFD"));
+    EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("a\uFFFD\uFFFDb\uFFFD\uFFFD\uFFFD\uFFFD"));
     ASSERT_EQ(Notices().size(), 1u);
     EXPECT_TRUE(Notices()[0].Text.contains(path));
     Choose(Form->FileSave);
-    EXPECT_EQ(ReadBytes(path), QStringLiteral("a\uFFFD\uFFFDb\uFFFD\uFFFD\uFFFD").toUtf8());
+    EXPECT_EQ(ReadBytes(path), QStringLiteral("a\uFFFD\uFFFDb\uFFFD\uFFFD\uFFFD\uFFFD").toUtf8());
+}
+
+TEST_F(BadFilesTest, APipeDroppedOrOpenedIsRefusedAtOnceAndNeverReplaced)
+{
+    const QString pipe = PathOf("pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    RunGuarded([&] { Form->WMDropFiles({pipe}); });
+    Open(pipe);
+    ASSERT_EQ(ErrorBoxes().size(), 2u);
+    for (const auto &box : ErrorBoxes())
+        EXPECT_EQ(box.Text, QStringLiteral("Cannot open file \"%1\". Is a named pipe, not a regular file").arg(pipe));
+    EXPECT_EQ(Form->FileName(), QStringLiteral("未命名"));
+
+    Type("text");
+    Dialogs.Reset();
+    Dialogs.SaveAnswers = {pipe};
+    Dialogs.MessageBoxAnswers = {IDYES}; // it exists: replace it?
+    Choose(Form->FileSaveAs);
+    ASSERT_EQ(ErrorBoxes().size(), 1u);
+    EXPECT_EQ(ErrorBoxes()[0].Text,
+              QStringLiteral("Cannot create file \"%1\". Is a named pipe, not a regular file").arg(pipe));
+    struct stat status {};
+    ASSERT_EQ(stat(QFile::encodeName(pipe).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_TRUE(Form->Memo1->Modified());
 }
 
 TEST_F(BadFilesTest, BytesInvalidInGbkBecomeSubstitutesAndTheRestSurvives)

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "Fixtures.h"
@@ -38,3 +39,12 @@ protected:
         return QDir(Folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 };
+
+// A permission failure needs a user without root's rights: the test program
+// runs the current test again as the user 65534 through setpriv, with
+// SCRIVANE_TEST_FOLDER naming the parent's folder. The child takes the branch
+// where UnprivilegedChildFolder() is not empty. Returns the child's output,
+// or nothing when no such child can be run here (not root, no setpriv).
+QString UnprivilegedChildFolder();
+std::optional<QString> RunTestAsUnprivilegedChild(const QString &folder);
+

@@ -11,22 +11,17 @@ namespace {
 
 using SaveFaultsTest = ReliabilityTest;
 
-TEST_F(SaveFaultsTest, AFileRemovedOrReplacedSinceOpenGetsTheDocument)
+TEST_F(SaveFaultsTest, AFileRemovedSinceOpenIsCreatedAgain)
 {
     const QString path = PathOf("doc.txt");
-    for (bool replace : {false, true}) {
-        WriteBytes(path, "opened");
-        Open(path);
-        Type(" edited");
-        if (replace)
-            WriteBytes(path, "written by another program");
-        else
-            QFile::remove(path);
-        Choose(Form->FileSave);
-        EXPECT_EQ(ReadBytes(path), QByteArray("opened edited")) << replace;
-        EXPECT_FALSE(Form->Memo1->Modified());
-    }
-    EXPECT_TRUE(ErrorBoxes().empty());
+    WriteBytes(path, "opened");
+    Open(path);
+    Type(" edited");
+    QFile::remove(path);
+    Choose(Form->FileSave);
+    EXPECT_EQ(ReadBytes(path), QByteArray("opened edited"));
+    EXPECT_FALSE(Form->Memo1->Modified());
+    EXPECT_TRUE(Dialogs.CallsOf("MessageBox").empty());
 }
 
 TEST_F(SaveFaultsTest, AFileReplacedByAFolderKeepsTheDocumentModified)

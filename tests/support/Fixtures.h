@@ -14,6 +14,18 @@ QByteArray ReadBytes(const QString &path);
 QByteArray Bytes(std::initializer_list<int> values);
 void WriteBytes(const QString &path, const QByteArray &bytes);
 
+// The interface language (LANGUAGE) for the life of the object.
+class TScopedLanguage {
+public:
+    explicit TScopedLanguage(const char *language) : FSaved(qgetenv("LANGUAGE")) { qputenv("LANGUAGE", language); }
+    ~TScopedLanguage() { qputenv("LANGUAGE", FSaved); }
+    TScopedLanguage(const TScopedLanguage &) = delete;
+    TScopedLanguage &operator=(const TScopedLanguage &) = delete;
+
+private:
+    QByteArray FSaved;
+};
+
 // A main window and a temporary folder for the files of one test.
 class TFormTest : public testing::Test {
 protected:

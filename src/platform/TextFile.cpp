@@ -1,0 +1,470 @@
+#include "platform/TextFile.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QUrl>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "platform/Exceptions.h"
+#include "platform/TextCodec.h"
+#include "platform/Translations.h"
+
+namespace {
+
+const QString CapacityMessage = QStringLiteral("Text exceeds memo capacity");
+
+class TFileDescriptor {
+public:
+    explicit TFileDescriptor(int fd) : FFd(fd) {}
+    ~TFileDescriptor()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    TFileDescriptor(const TFileDescriptor &) = delete;
+    TFileDescriptor &operator=(const TFileDescriptor &) = delete;
+    bool Valid() const { return FFd >= 0; }
+    int Get() const { return FFd; }
+    // Closes now, for the error a close may report.
+    bool Close()
+    {
+        const int fd = FFd;
+        FFd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int FFd;
+};
+
+// Removes a temporary file unless it was renamed into place.
+class TTemporaryName {
+public:
+    explicit TTemporaryName(QByteArray name) : FName(std::move(name)) {}
+    ~TTemporaryName()
+    {
+        if (!FName.isEmpty())
+            ::unlink(FName.constData());
+    }
+    TTemporaryName(const TTemporaryName &) = delete;
+    TTemporaryName &operator=(const TTemporaryName &) = delete;
+    const QByteArray &Name() const { return FName; }
+    void Keep() { FName.clear(); }
+
+private:
+    QByteArray FName;
+};
+
+QString InInterfaceLanguage(const QString &chinese, const QString &english)
+{
+    return IsChineseInterface() ? chinese : english;
+}
+
+QString NotRegularFileReason(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return SystemErrorReason(EISDIR);
+    if (S_ISFIFO(mode))
+        return InInterfaceLanguage(QStringLiteral("是命名管道，不是普通文件。"),
+                                   QStringLiteral("Is a named pipe, not a regular file"));
+    if (S_ISSOCK(mode))
+        return InInterfaceLanguage(QStringLiteral("是套接字，不是普通文件。"),
+                                   QStringLiteral("Is a socket, not a regular file"));
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return InInterfaceLanguage(QStringLiteral("是设备，不是普通文件。"),
+                                   QStringLiteral("Is a device, not a regular file"));
+    return InInterfaceLanguage(QStringLiteral("不是普通文件。"), QStringLiteral("Is not a regular file"));
+}
+
+// A name chosen in a file dialog reaches the program through Qt, which
+// turns bytes that are not UTF-8 into U+FFFD: the file cannot be found by
+// that name, and "No such file" would mislead.
+QString OpenFailureReason(const QString &path, int error)
+{
+    if (error == ENOENT && path.contains(QChar::ReplacementCharacter))
+        return InInterfaceLanguage(QStringLiteral("无法表示该文件名：其中含有不是 UTF-8 的字节。"),
+                                   QStringLiteral("The file name cannot be represented: it holds bytes that are not UTF-8"));
+    return SystemErrorReason(error);
+}
+
+[[noreturn]] void FailOpen(const QString &path, int error)
+{
+    throw EFOpenError(path, OpenFailureReason(path, error));
+}
+
+[[noreturn]] void FailCreate(const QString &path, int error)
+{
+    throw EFCreateError(path, SystemErrorReason(error));
+}
+
+TFileIdentity IdentityOf(const QString &path, bool isSymLink, const struct stat &status)
+{
+    return {path,
+            isSymLink,
+            quint64(status.st_dev),
+            quint64(status.st_ino),
+            qint64(status.st_size),
+            qint64(status.st_mtim.tv_sec),
+            qint64(status.st_mtim.tv_nsec),
+            uint(status.st_uid)};
+}
+
+bool IsSymLink(const QByteArray &name)
+{
+    struct stat status {};
+    return ::lstat(name.constData(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+QByteArray DirectoryOf(const QByteArray &name)
+{
+    const qsizetype slash = name.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : name.left(slash);
+}
+
+// The file a chain of symbolic links finally names, which may not exist
+// yet. False with errno set when a link cannot be read or the chain loops.
+bool ResolveLinks(QByteArray name, QByteArray &target)
+{
+    for (int depth = 0; depth < 40; ++depth) {
+        if (!IsSymLink(name)) {
+            target = name;
+            return true;
+        }
+        QByteArray link(PATH_MAX, Qt::Uninitialized);
+        const ssize_t length = ::readlink(name.constData(), link.data(), size_t(link.size()));
+        if (length < 0)
+            return false;
+        link.truncate(length);
+        name = link.startsWith('/') ? link : DirectoryOf(name) + '/' + link;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// The kernel's protected-symlinks rule: in a sticky folder that anyone can
+// write to, a link is followed only for its owner or the folder's owner.
+bool IsForeignLinkInSharedFolder(const QByteArray &name, const struct stat &link)
+{
+    struct stat folder {};
+    if (::stat(DirectoryOf(name).constData(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return shared && link.st_uid != ::geteuid() && link.st_uid != folder.st_uid;
+}
+
+bool WriteAll(int fd, QByteArrayView bytes)
+{
+    const char *data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+// A short name, so that a file name near the system's limit still leaves
+// room; created with the usual permissions (0666 less the umask).
+int CreateTemporaryFile(const QByteArray &directory, QByteArray &name)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray suffix(8, Qt::Uninitialized);
+        for (char &c : suffix)
+            c = letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))];
+        name = directory + "/.scrivane-" + suffix;
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Gives the new file the old one's owner, group and permissions. False when
+// the system does not permit the owner or group.
+bool TakeOwnerAndMode(const QString &path, int fd, const struct stat &old)
+{
+    struct stat created {};
+    if (::fstat(fd, &created) != 0)
+        FailCreate(path, errno);
+    if ((created.st_uid != old.st_uid || created.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+        return false;
+    if (::fchmod(fd, old.st_mode & 0777) != 0)
+        FailCreate(path, errno);
+    return true;
+}
+
+// Extended attributes, ACLs (system.posix_acl_access) among them. One the
+// system does not permit on the new file is left behind.
+void CopyExtendedAttributes(const QByteArray &from, int to)
+{
+    const ssize_t listSize = ::listxattr(from.constData(), nullptr, 0);
+    if (listSize <= 0)
+        return;
+    QByteArray names(listSize, Qt::Uninitialized);
+    if (::listxattr(from.constData(), names.data(), size_t(names.size())) != listSize)
+        return;
+    for (const QByteArray &name : names.split('\0')) {
+        if (name.isEmpty())
+            continue;
+        const ssize_t size = ::getxattr(from.constData(), name.constData(), nullptr, 0);
+        if (size < 0)
+            continue;
+        QByteArray value(size, Qt::Uninitialized);
+        if (::getxattr(from.constData(), name.constData(), value.data(), size_t(value.size())) == size)
+            ::fsetxattr(to, name.constData(), value.constData(), size_t(value.size()), 0);
+    }
+}
+
+TFileIdentity IdentityOfOpenFile(const QString &path, int fd)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        FailCreate(path, errno);
+    return IdentityOf(path, false, status);
+}
+
+// For a file that can be written but not replaced. Reserving the new size
+// first makes a full disk or a size limit fail before the old content is
+// touched.
+TFileIdentity WriteInPlace(const QString &path, const QByteArray &target, QByteArrayView prefix, QByteArrayView body)
+{
+    TFileDescriptor fd(::open(target.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.Valid())
+        FailCreate(path, errno);
+    struct stat status {};
+    if (::fstat(fd.Get(), &status) != 0)
+        FailCreate(path, errno);
+    if (!S_ISREG(status.st_mode))
+        throw EFCreateError(path, NotRegularFileReason(status.st_mode));
+    const off_t size = off_t(prefix.size() + body.size());
+    if (size > 0)
+        if (const int error = ::posix_fallocate(fd.Get(), 0, size))
+            FailCreate(path, error);
+    if (!WriteAll(fd.Get(), prefix) || !WriteAll(fd.Get(), body) || ::ftruncate(fd.Get(), size) != 0 ||
+        ::fsync(fd.Get()) != 0)
+        FailCreate(path, errno);
+    TFileIdentity identity = IdentityOfOpenFile(path, fd.Get());
+    if (!fd.Close())
+        FailCreate(path, errno);
+    return identity;
+}
+
+// The rename is on disk only once the folder is.
+void SyncDirectory(const QString &path, const QByteArray &directory)
+{
+    TFileDescriptor fd(::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Valid() && ::fsync(fd.Get()) != 0 && errno != EINVAL)
+        FailCreate(path, errno);
+}
+
+TFileIdentity ReplaceFile(const QString &path, const QByteArray &target, const struct stat *old, QByteArrayView prefix,
+                          QByteArrayView body)
+{
+    const QByteArray directory = DirectoryOf(target);
+    QByteArray temporaryName;
+    TFileDescriptor fd(CreateTemporaryFile(directory, temporaryName));
+    if (!fd.Valid()) {
+        if (old)
+            return WriteInPlace(path, target, prefix, body);
+        FailCreate(path, errno);
+    }
+    TTemporaryName temporary(temporaryName);
+    if (old) {
+        if (!TakeOwnerAndMode(path, fd.Get(), *old)) {
+            fd.Close();
+            return WriteInPlace(path, target, prefix, body);
+        }
+        CopyExtendedAttributes(target, fd.Get());
+    }
+    if (!WriteAll(fd.Get(), prefix) || !WriteAll(fd.Get(), body) || ::fsync(fd.Get()) != 0)
+        FailCreate(path, errno);
+    TFileIdentity identity = IdentityOfOpenFile(path, fd.Get());
+    if (!fd.Close() || ::rename(temporary.Name().constData(), target.constData()) != 0)
+        FailCreate(path, errno);
+    temporary.Keep();
+    SyncDirectory(path, directory);
+    return identity;
+}
+
+} // namespace
+
+QByteArray NativeFileName(const QString &fileName)
+{
+    const auto isEscapedByte = [](QChar c) { return c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF; };
+    if (std::none_of(fileName.begin(), fileName.end(), isEscapedByte))
+        return fileName.toUtf8();
+    QByteArray name;
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < fileName.size(); ++i) {
+        // A low surrogate after a high one is half of a character.
+        if (!isEscapedByte(fileName[i]) || (i > 0 && fileName[i - 1].isHighSurrogate()))
+            continue;
+        name += QStringView(fileName).mid(runStart, i - runStart).toUtf8();
+        name += char(fileName[i].unicode() - 0xDC00);
+        runStart = i + 1;
+    }
+    return name + QStringView(fileName).mid(runStart).toUtf8();
+}
+
+QString FileNameFromNative(QByteArrayView nativeName)
+{
+    QString name;
+    const auto *p = reinterpret_cast<const unsigned char *>(nativeName.data());
+    const qsizetype n = nativeName.size();
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < n;) {
+        const int length = ValidUtf8SequenceLength(p + i, n - i);
+        if (length > 0) {
+            i += length;
+            continue;
+        }
+        name += QString::fromUtf8(nativeName.sliced(runStart, i - runStart));
+        name += QChar(char16_t(0xDC00 + p[i]));
+        runStart = ++i;
+    }
+    return name + QString::fromUtf8(nativeName.sliced(runStart));
+}
+
+QString LocalFileOfUrl(const QUrl &url)
+{
+    if (!url.isLocalFile() || !url.host().isEmpty())
+        return url.toLocalFile();
+    return FileNameFromNative(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
+QString FileNameOfArgument(const char *argument)
+{
+    QByteArray name(argument);
+    if (!name.startsWith('/')) {
+        char *directory = ::getcwd(nullptr, 0);
+        name = QByteArray(directory ? directory : ".") + '/' + name;
+        std::free(directory);
+    }
+    return QDir::cleanPath(FileNameFromNative(name));
+}
+
+bool FileExists(const QString &fileName)
+{
+    struct stat status {};
+    return ::stat(NativeFileName(fileName).constData(), &status) == 0;
+}
+
+TFileChange FileChangeSince(const TFileIdentity &known)
+{
+    const QByteArray name = NativeFileName(known.Path);
+    struct stat link {};
+    struct stat now {};
+    if (::lstat(name.constData(), &link) != 0)
+        return TFileChange::None;
+    if (S_ISLNK(link.st_mode) && !known.IsSymLink)
+        return IsForeignLinkInSharedFolder(name, link) ? TFileChange::BecameForeignLink : TFileChange::BecameLink;
+    if (::stat(name.constData(), &now) != 0 || !S_ISREG(now.st_mode))
+        return TFileChange::None;
+    if (now.st_uid != known.Owner)
+        return TFileChange::OwnerChanged;
+    const TFileIdentity current = IdentityOf(known.Path, known.IsSymLink, now);
+    const bool same = current.Device == known.Device && current.Inode == known.Inode && current.Size == known.Size &&
+                      current.ModifiedSeconds == known.ModifiedSeconds &&
+                      current.ModifiedNanoseconds == known.ModifiedNanoseconds;
+    return same ? TFileChange::None : TFileChange::Modified;
+}
+
+qint64 MaxFileBytesForText(qint64 capacity)
+{
+    return std::max(4 * capacity, 3 * capacity + 3);
+}
+
+TFileContent ReadFileContent(const QString &path, qint64 maxBytes)
+{
+    const QByteArray name = NativeFileName(path);
+    // Looking before opening keeps a device from being opened at all; the
+    // descriptor is checked again for a file swapped in between.
+    struct stat status {};
+    if (::stat(name.constData(), &status) != 0)
+        FailOpen(path, errno);
+    const auto check = [&] {
+        if (!S_ISREG(status.st_mode))
+            throw EFOpenError(path, NotRegularFileReason(status.st_mode));
+        if (status.st_size > maxBytes)
+            throw EOutOfResources(CapacityMessage);
+    };
+    check();
+    TFileDescriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.Valid())
+        FailOpen(path, errno);
+    if (::fstat(fd.Get(), &status) != 0)
+        FailOpen(path, errno);
+    check();
+    TFileContent content{{}, IdentityOf(path, IsSymLink(name), status)};
+    QByteArray &bytes = content.Bytes;
+    // The size is a hint: a /proc file says 0, a growing file says too little.
+    bytes.resize(qsizetype(std::min<qint64>(status.st_size, maxBytes)) + 1);
+    qsizetype used = 0;
+    for (;;) {
+        if (used == bytes.size()) {
+            if (used > maxBytes)
+                throw EOutOfResources(CapacityMessage);
+            bytes.resize(qsizetype(std::min<qint64>(qint64(used) * 2 + 4096, maxBytes + 1)));
+        }
+        const ssize_t got = ::read(fd.Get(), bytes.data() + used, size_t(bytes.size() - used));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            FailOpen(path, errno);
+        if (got == 0)
+            break;
+        used += got;
+    }
+    if (used > maxBytes)
+        throw EOutOfResources(CapacityMessage);
+    bytes.truncate(used);
+    return content;
+}
+
+QByteArray ReadFileBytes(const QString &path)
+{
+    return ReadFileContent(path, std::numeric_limits<qsizetype>::max() / 2).Bytes;
+}
+
+TFileIdentity WriteFileAtomically(const QString &path, QByteArrayView prefix, QByteArrayView body)
+{
+    const QByteArray name = NativeFileName(path);
+    QByteArray target;
+    if (!ResolveLinks(name, target))
+        FailCreate(path, errno);
+    struct stat old {};
+    const bool exists = ::stat(target.constData(), &old) == 0;
+    if (!exists && errno != ENOENT)
+        FailCreate(path, errno);
+    if (exists && !S_ISREG(old.st_mode))
+        throw EFCreateError(path, NotRegularFileReason(old.st_mode));
+    // A file the user may not write is not replaced either, even where the
+    // folder would allow it.
+    if (exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+        FailCreate(path, errno);
+    TFileIdentity identity = ReplaceFile(path, target, exists ? &old : nullptr, prefix, body);
+    identity.IsSymLink = target != name;
+    return identity;
+}
+
+TFileIdentity WriteFileAtomically(const QString &path, QByteArrayView bytes)
+{
+    return WriteFileAtomically(path, {}, bytes);
+}

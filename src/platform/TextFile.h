@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+class QUrl;
+
+// File names as the system holds them: bytes, mostly UTF-8. A byte that is
+// not part of valid UTF-8 is kept as the lone surrogate U+DC80..U+DCFF, so
+// that such a name comes back to the same bytes (Qt's own conversion turns
+// it into U+FFFD and the file can no longer be found).
+QByteArray NativeFileName(const QString &fileName);
+QString FileNameFromNative(QByteArrayView nativeName);
+// The local file a dropped file's address names, byte for byte.
+QString LocalFileOfUrl(const QUrl &url);
+// The full path of a command-line argument, relative to the working folder.
+QString FileNameOfArgument(const char *argument);
+// Whether the file, or the file a symbolic link points to, exists.
+bool FileExists(const QString &fileName);
+
+// Which version of a file a document holds: the file read or last written,
+// as it was then. Another program's write or replacement changes it.
+struct TFileIdentity {
+    QString Path;           // the name it was read or written under; empty for none
+    bool IsSymLink = false; // that name was a symbolic link
+    quint64 Device = 0;
+    quint64 Inode = 0;
+    qint64 Size = 0;
+    qint64 ModifiedSeconds = 0;
+    qint64 ModifiedNanoseconds = 0;
+    uint Owner = 0;
+};
+
+// What happened to the file at known.Path since it was read or written.
+enum class TFileChange {
+    None,          // the same file; none any more (a save creates it again); or not
+                   // a regular file any more (a save refuses it with the reason)
+    Modified,      // written or replaced by another program
+    OwnerChanged,  // given to another owner
+    BecameLink,    // replaced by a symbolic link
+    BecameForeignLink, // replaced by a symbolic link that the kernel would not
+                       // follow: another user's link in a sticky folder anyone can write to
+};
+TFileChange FileChangeSince(const TFileIdentity &known);
+
+struct TFileContent {
+    QByteArray Bytes;
+    TFileIdentity Identity;
+};
+// Reads a whole regular file without ever blocking: anything else (a folder,
+// a pipe, a device, a socket) raises EFOpenError with the reason. A file of
+// more than maxBytes, by its size or by what it yields (/proc files report
+// size 0), raises EOutOfResources "Text exceeds memo capacity" before or
+// while reading. Other failures raise EFOpenError with the system's reason.
+TFileContent ReadFileContent(const QString &path, qint64 maxBytes);
+// The largest file whose text can fit in capacity UTF-16 code units, so that
+// a larger one is refused unread. The densest encodings read: GB18030, four
+// bytes for one code unit, without signature; UTF-8, three bytes for one,
+// after a three-byte signature; UTF-16, two for one. A file within the bound
+// is decoded and its text measured.
+qint64 MaxFileBytesForText(qint64 capacity);
+// ReadFileContent without a size limit, for files that are not documents.
+QByteArray ReadFileBytes(const QString &path);
+
+// Replaces a file's content with prefix (a signature) and body, keeping its
+// owner, group, permissions and extended attributes (ACLs among them), and
+// writing through symbolic links. The new content goes to a temporary file
+// beside the target, synced and renamed over it, then the folder is synced:
+// a failure leaves the old file as it was. When no temporary file can be
+// made there, or the owner cannot be kept, a file that can itself be written
+// is written in place, after reserving its new size so that a full disk
+// fails before any old byte is overwritten. A target that exists and is not
+// a regular file is refused. Raises EFCreateError with the reason; returns
+// the identity of the file written.
+TFileIdentity WriteFileAtomically(const QString &path, QByteArrayView prefix, QByteArrayView body);
+TFileIdentity WriteFileAtomically(const QString &path, QByteArrayView bytes);
