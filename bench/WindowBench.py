@@ -49,8 +49,6 @@ class TimedOut(BenchError):
 def log(message):
     print(message, file=sys.stderr, flush=True)
 
-# --- documents -------------------------------------------------------------
-
 
 def sample_line(i):
     """One line of mixed Chinese and ASCII text, about 64 bytes in UTF-8, the
@@ -74,11 +72,8 @@ def write_document(path, target_bytes, separator):
 class Document:
     def __init__(self, folder, name, megabytes, scale, single_line):
         self.path = os.path.join(folder, name)
-        self.megabytes = megabytes
         self.label = "%g MB %s" % (round(megabytes * scale, 2), "one line" if single_line else "UTF-8")
         self.lines = write_document(self.path, int((megabytes << 20) * scale), "" if single_line else "\r\n")
-
-# --- processes ---------------------------------------------------------------
 
 
 def wait_until(seconds, description, predicate):
@@ -168,23 +163,26 @@ class Session:
         os.mkdir(runtime, 0o700)
         self.environment.update(QT_QPA_PLATFORM="xcb", QT_QPA_PLATFORMTHEME="", LANG="C.UTF-8",
                                 LANGUAGE="zh_CN", XDG_RUNTIME_DIR=runtime)
-        self.server = None
-        self.typist = None
-        self.server = self.start_server()
-        self.typist = self.start_typist()
         self.processes = []
+        self.program_log = None
+        self.server = self.start_server()
+        try:
+            self.typist = self.start_typist()
+        except OSError:
+            self.server.stop()
+            raise
 
     def start_server(self):
         """Xvfb on a free display of its choice, or on $SCRIVANE_BENCH_DISPLAY
         where displays are shared out among users; it tells its number when
         it is ready."""
         read_end, write_end = os.pipe()
-        log_file = open(os.path.join(self.folder, "xvfb.log"), "wb")
         display = os.environ.get("SCRIVANE_BENCH_DISPLAY")
-        server = subprocess.Popen(["Xvfb", *([":" + display] if display else []), "-displayfd", str(write_end),
-                                   "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                                  pass_fds=(write_end,), stdout=log_file,
-                                  stderr=log_file, stdin=subprocess.DEVNULL)
+        with open(os.path.join(self.folder, "xvfb.log"), "wb") as log_file:
+            server = subprocess.Popen(["Xvfb", *([":" + display] if display else []), "-displayfd", str(write_end),
+                                       "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                      pass_fds=(write_end,), stdout=log_file, stderr=log_file,
+                                      stdin=subprocess.DEVNULL)
         os.close(write_end)
         number = read_line(read_end, SPARE_SECONDS_FOR_UI)
         os.close(read_end)
@@ -198,9 +196,9 @@ class Session:
     def start(self, command, home):
         environment = dict(self.environment, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
         self.program_log = os.path.join(home, "program.log")
-        log_file = open(self.program_log, "wb")
-        process = subprocess.Popen(command, env=environment, stdout=log_file, stderr=log_file,
-                                   stdin=subprocess.DEVNULL)
+        with open(self.program_log, "wb") as log_file:
+            process = subprocess.Popen(command, env=environment, stdout=log_file, stderr=log_file,
+                                       stdin=subprocess.DEVNULL)
         watched = Watched(process)
         self.processes.append(watched)
         return watched
@@ -267,8 +265,6 @@ class Session:
         if self.server:
             self.server.stop()
             self.server = None
-
-# --- measuring ---------------------------------------------------------------
 
 
 class Measure:
@@ -395,8 +391,6 @@ def print_table(results, peer_name):
             ratio = "%.2f" % (median_of(own, "wall_ms") / median_of(peer, "wall_ms"))
         print(header % (operation, document, wrap, *cells, *peer_cells, ratio))
     sys.stdout.flush()
-
-# --- scenarios ----------------------------------------------------------------
 
 
 class Bench:
@@ -532,8 +526,9 @@ class Bench:
             scenario(*arguments)
         except (BenchError, subprocess.TimeoutExpired, OSError) as error:
             log("%s: %s" % (description, error))
-            with open(self.session.program_log, errors="replace") as program_log:
-                log("".join("program: " + line for line in program_log.readlines()[-20:]))
+            if self.session.program_log:
+                with open(self.session.program_log, errors="replace") as program_log:
+                    log("".join("program: " + line for line in program_log.readlines()[-20:]))
             os.makedirs(FAILURES_FOLDER, exist_ok=True)
             screenshot = os.path.join(FAILURES_FOLDER, "failure-%d.png" % self.run)
             subprocess.run(["import", "-window", "root", screenshot], env=self.session.environment,
