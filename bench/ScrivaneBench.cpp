@@ -1,7 +1,8 @@
 // Measures the editor on large generated documents through the real main
 // window on the offscreen platform, and prints one table: operation, size,
-// median time, and the peak resident memory of the process so far. A baseline
-// row (reading the file and decoding it with Qt) is measured in the same run.
+// median time, and the peak resident memory of the process so far. Baseline
+// rows (reading the file and decoding it with Qt; writing it plainly; writing
+// it durably) are measured in the same run.
 //
 // Usage: scrivane-bench [--quick] [folder for the generated files]
 #include <QApplication>
@@ -9,10 +10,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -123,6 +126,22 @@ void WriteFile(const QString &path, const QByteArray &bytes)
         qFatal("cannot write %s", qPrintable(path));
 }
 
+void SyncOrFail(int descriptor, const char *what)
+{
+    if (descriptor < 0 || fsync(descriptor) != 0 || close(descriptor) != 0)
+        qFatal("cannot sync %s", what);
+}
+
+// What a save costs at the least when it survives a power cut: the bytes
+// written, then the file and its folder flushed to the disk.
+void WriteDurably(const QString &path, const QByteArray &bytes)
+{
+    WriteFile(path, bytes);
+    SyncOrFail(open(QFile::encodeName(path).constData(), O_WRONLY), "the file");
+    SyncOrFail(open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY),
+               "the folder");
+}
+
 // The documents: each UTF-8 size also in UTF-16 LE with signature, and one
 // 16 MB single line.
 std::vector<TSample> SampleFiles(const QString &folder, bool quick)
@@ -205,11 +224,15 @@ int main(int argc, char *argv[])
             Q_UNUSED(text);
         });
         const QString copy = folder + QStringLiteral("/copy.txt");
-        bench.Row(QStringLiteral("baseline: plain write"), sample, {}, [&] {
+        QByteArray bytes;
+        auto readSample = [&] {
             QFile in(sample.Path);
             in.open(QIODevice::ReadOnly);
-            WriteFile(copy, in.readAll());
-        });
+            bytes = in.readAll();
+        };
+        bench.Row(QStringLiteral("baseline: plain write"), sample, readSample, [&] { WriteFile(copy, bytes); });
+        bench.Row(QStringLiteral("baseline: durable write"), sample, readSample, [&] { WriteDurably(copy, bytes); });
+        bytes.clear();
 
         auto form = std::make_unique<TScrivaneForm>();
         form->show();

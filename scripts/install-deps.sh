@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Scrivane
-# need, and only when one of them is missing.
+# need, and only when one of them is missing. Package names given as
+# arguments are installed the same way (the benchmark's peer editor).
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick
   poppler-utils
   desktop-file-utils appstream
+  "$@"
 )
 
 missing=()

@@ -1,0 +1,592 @@
+#!/usr/bin/env python3
+"""Measures what the user sees: drives the real Scrivane window, and FeatherPad
+for comparison, under a private X server with xdotool, on generated documents.
+
+An operation ends when the window is idle again: neither the program nor the X
+server uses any more CPU, and the program's main thread is neither runnable nor
+waiting on the disk, for a settle window. The wall time runs from the moment
+the key is sent until the last CPU use before that quiet window; the CPU time
+is the program's own; the peak memory is the program's VmHWM so far.
+
+Usage: WindowBench.py [--repeat N] [--scale F] [--limit SECONDS] SCRIVANE
+The scale (default $SCRIVANE_BENCH_SCALE or 1) shrinks the documents, for a
+quick run while developing.
+"""
+import argparse
+import os
+import re
+import select
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+SAMPLE_SECONDS = 0.01
+SETTLE_SECONDS = 0.3
+# CPU used within one sample below which a process counts as quiet: the
+# blinking caret costs the program and the X server under a millisecond twice
+# a second; a keystroke costs a few.
+NOISE_NS = 1_000_000
+KEYS_PER_LATENCY = 3
+SLOW_KEY_MS = 5000
+SPARE_SECONDS_FOR_UI = 20
+FAILURES_FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bench-out")
+
+WORDS = ["编辑器", "quick", "文本", "brown", "测试", "fox 42"]
+
+
+class BenchError(Exception):
+    pass
+
+
+class TimedOut(BenchError):
+    pass
+
+
+def log(message):
+    print(message, file=sys.stderr, flush=True)
+
+
+def sample_line(i):
+    """One line of mixed Chinese and ASCII text, about 64 bytes in UTF-8, the
+    same as the offscreen benchmark's: "行" once per line."""
+    return "第%07d行 %s jumps over %s lazy dogs %s and %s." % (
+        i, WORDS[i % 6], WORDS[(i + 1) % 6], WORDS[(i + 2) % 6], WORDS[(i + 3) % 6])
+
+
+def write_document(path, target_bytes, separator):
+    lines = []
+    size = 0
+    while size < target_bytes:
+        line = (sample_line(len(lines)) + separator).encode()
+        lines.append(line)
+        size += len(line)
+    with open(path, "wb") as file:
+        file.write(b"".join(lines))
+    return len(lines)
+
+
+class Document:
+    def __init__(self, folder, name, megabytes, scale, single_line):
+        self.path = os.path.join(folder, name)
+        self.label = "%g MB %s" % (round(megabytes * scale, 2), "one line" if single_line else "UTF-8")
+        self.lines = write_document(self.path, int((megabytes << 20) * scale), "" if single_line else "\r\n")
+
+
+def wait_until(seconds, description, predicate):
+    deadline = time.monotonic() + seconds
+    while not predicate():
+        if time.monotonic() > deadline:
+            raise TimedOut("timed out waiting for " + description)
+        time.sleep(0.05)
+
+
+class Watched:
+    """A process as /proc shows it. CPU time is summed over its threads from
+    their nanosecond run times, remembering threads that have ended."""
+
+    def __init__(self, process):
+        self.process = process
+        self.pid = process.pid
+        self.thread_ns = {}
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def cpu_ns(self):
+        try:
+            for tid in os.listdir("/proc/%d/task" % self.pid):
+                try:
+                    with open("/proc/%d/task/%s/schedstat" % (self.pid, tid)) as file:
+                        self.thread_ns[tid] = int(file.read().split()[0])
+                except (OSError, ValueError, IndexError):
+                    pass
+        except OSError:
+            pass
+        return sum(self.thread_ns.values())
+
+    def main_thread_state(self):
+        try:
+            with open("/proc/%d/stat" % self.pid) as file:
+                return file.read().rsplit(")", 1)[1].split()[0]
+        except (OSError, IndexError):
+            return "X"
+
+    def peak_mb(self):
+        try:
+            with open("/proc/%d/status" % self.pid) as file:
+                for line in file:
+                    if line.startswith("VmHWM:"):
+                        return int(line.split()[1]) / 1024
+        except OSError:
+            pass
+        return float("nan")
+
+    def stop(self):
+        if not self.alive():
+            return
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=3)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait(timeout=10)
+
+
+def read_line(descriptor, seconds):
+    """Reads up to a line end, or what came before the deadline; closing the
+    pipe before the writer has finished would make its write fail."""
+    deadline = time.monotonic() + seconds
+    text = b""
+    while not text.endswith(b"\n"):
+        ready, _, _ = select.select([descriptor], [], [], max(0, deadline - time.monotonic()))
+        chunk = os.read(descriptor, 64) if ready else b""
+        if not chunk:
+            break
+        text += chunk
+    return text.decode(errors="replace").strip()
+
+
+class Session:
+    """A private X server and the environment for the programs under it."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.environment = dict(os.environ)
+        for name in ("XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "LC_ALL", "LC_MESSAGES",
+                     "DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER"):
+            self.environment.pop(name, None)
+        runtime = os.path.join(folder, "runtime")
+        os.mkdir(runtime, 0o700)
+        self.environment.update(QT_QPA_PLATFORM="xcb", QT_QPA_PLATFORMTHEME="", LANG="C.UTF-8",
+                                LANGUAGE="zh_CN", XDG_RUNTIME_DIR=runtime)
+        self.processes = []
+        self.program_log = None
+        self.server = self.start_server()
+        try:
+            self.typist = self.start_typist()
+        except OSError:
+            self.server.stop()
+            raise
+
+    def start_server(self):
+        """Xvfb on a free display of its choice, or on $SCRIVANE_BENCH_DISPLAY
+        where displays are shared out among users; it tells its number when
+        it is ready."""
+        read_end, write_end = os.pipe()
+        display = os.environ.get("SCRIVANE_BENCH_DISPLAY")
+        with open(os.path.join(self.folder, "xvfb.log"), "wb") as log_file:
+            server = subprocess.Popen(["Xvfb", *([":" + display] if display else []), "-displayfd", str(write_end),
+                                       "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                      pass_fds=(write_end,), stdout=log_file, stderr=log_file,
+                                      stdin=subprocess.DEVNULL)
+        os.close(write_end)
+        number = read_line(read_end, SPARE_SECONDS_FOR_UI)
+        os.close(read_end)
+        watched = Watched(server)
+        if not number.isdigit():
+            watched.stop()
+            raise BenchError("the X server did not start")
+        self.environment["DISPLAY"] = ":" + number
+        return watched
+
+    def start(self, command, home):
+        environment = dict(self.environment, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+        self.program_log = os.path.join(home, "program.log")
+        with open(self.program_log, "wb") as log_file:
+            process = subprocess.Popen(command, env=environment, stdout=log_file, stderr=log_file,
+                                       stdin=subprocess.DEVNULL)
+        watched = Watched(process)
+        self.processes.append(watched)
+        return watched
+
+    def xdotool(self, *arguments):
+        result = subprocess.run(["xdotool", *arguments], env=self.environment, capture_output=True,
+                                text=True, timeout=15)
+        return result.stdout.strip()
+
+    def start_typist(self):
+        """One xdotool reading commands line by line, so that a key reaches
+        the program within a few milliseconds of the timer's start (starting
+        xdotool itself takes tens of milliseconds on a busy machine)."""
+        return subprocess.Popen(["stdbuf", "-oL", "xdotool", "-"], env=self.environment, text=True,
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+
+    def send(self, command):
+        self.typist.stdin.write(command + "\n")
+        self.typist.stdin.flush()
+
+    def sync(self):
+        """Waits until the typist has carried out every command sent."""
+        self.send("getmouselocation")
+        ready, _, _ = select.select([self.typist.stdout], [], [], SPARE_SECONDS_FOR_UI)
+        if not ready or not self.typist.stdout.readline():
+            raise TimedOut("xdotool did not carry out its commands")
+
+    def keys(self, *names, delay=60):
+        self.send("key --delay %d %s" % (delay, " ".join(names)))
+
+    def type_text(self, text):
+        self.send("type --delay 100 " + text)
+
+    def visible_window(self, caption):
+        ids = self.xdotool("search", "--onlyvisible", "--name", "^%s$" % re.escape(caption)).split()
+        return ids[0] if ids else None
+
+    def focus(self, caption):
+        self.sync()
+        wait_until(SPARE_SECONDS_FOR_UI, 'the window "%s"' % caption, lambda: self.visible_window(caption))
+        window = self.visible_window(caption)
+        self.xdotool("windowfocus", "--sync", window)
+        return window
+
+    def wait_gone(self, caption):
+        self.sync()
+        wait_until(SPARE_SECONDS_FOR_UI, 'the window "%s" to close' % caption,
+                   lambda: not self.visible_window(caption))
+
+    def stop_programs(self):
+        for watched in self.processes:
+            try:
+                watched.stop()
+            except Exception as error:  # cleanup goes on for the others
+                log("could not stop process %d: %s" % (watched.pid, error))
+        self.processes = []
+
+    def stop_all(self):
+        if self.typist:
+            self.typist.kill()
+            self.typist.wait(timeout=10)
+            self.typist = None
+        self.stop_programs()
+        if self.server:
+            self.server.stop()
+            self.server = None
+
+
+class Measure:
+    def __init__(self, wall_ms, cpu_ms, peak_mb):
+        self.wall_ms, self.cpu_ms, self.peak_mb = wall_ms, cpu_ms, peak_mb
+
+
+class Program:
+    """A running editor whose operations are timed until it is idle again."""
+
+    def __init__(self, session, watched, limit):
+        self.session = session
+        self.watched = watched
+        self.limit = limit
+
+    def wait_idle(self, start, ready=lambda: True):
+        """The time of the last CPU use before a quiet settle window, once the
+        ready condition (checked every tenth of a second) holds."""
+        watched = [self.watched, self.session.server]
+        before = [w.cpu_ns() for w in watched]
+        last_busy = start
+        deadline = start + self.limit
+        state = "S"
+        is_ready = False
+        next_check = start
+        while True:
+            time.sleep(SAMPLE_SECONDS)
+            now = time.monotonic()
+            if not self.watched.alive():
+                raise BenchError("the program ended")
+            if not self.session.server.alive():
+                raise BenchError("the X server ended")
+            now_ns = [w.cpu_ns() for w in watched]
+            previous_state, state = state, self.watched.main_thread_state()
+            # Waiting on the disk (a sync), or kept waiting for a core on a
+            # busy machine, is not idle; one runnable sample may be the caret.
+            waiting = state == "D" or state == previous_state == "R"
+            busy = waiting or any(after - earlier > NOISE_NS for earlier, after in zip(before, now_ns))
+            before = now_ns
+            if not is_ready and now >= next_check:
+                is_ready = ready()
+                next_check = now + 0.1
+            if busy:
+                last_busy = now
+            elif is_ready and now - last_busy >= SETTLE_SECONDS:
+                return last_busy
+            if now > deadline:
+                raise TimedOut("still busy after %d s" % self.limit)
+
+    def settle(self):
+        self.wait_idle(time.monotonic())
+
+    def timed(self, action):
+        """Runs the action (which sends the key) and measures until idle."""
+        self.session.sync()
+        self.settle()
+        cpu_before = self.watched.cpu_ns()
+        start = time.monotonic()
+        action()
+        end = self.wait_idle(start)
+        return Measure((end - start) * 1000, (self.watched.cpu_ns() - cpu_before) / 1e6, self.watched.peak_mb())
+
+    def prepare(self, *names):
+        """Keys that open a menu or a dock, sent one at a time, each given
+        time to take effect."""
+        for name in names:
+            self.session.keys(name)
+            self.session.sync()
+            self.settle()
+
+    def timed_keys(self, *names):
+        return self.timed(lambda: self.session.keys(*names, delay=0))
+
+    def worst_of_keys(self, key):
+        """The slowest of a few presses; a press slower than a few seconds is
+        not repeated, since it could hold the run for many minutes."""
+        measures = []
+        while len(measures) < KEYS_PER_LATENCY and not any(m.wall_ms > SLOW_KEY_MS for m in measures):
+            measures.append(self.timed_keys(key))
+        return max(measures, key=lambda measure: measure.wall_ms)
+
+
+def start_and_wait(session, command, home, caption, limit):
+    """Starts a program on a document; measures until its window shows the
+    document and is idle."""
+    start = time.monotonic()
+    watched = session.start(command, home)
+    program = Program(session, watched, limit)
+    end = program.wait_idle(start, lambda: session.visible_window(caption))
+    measure = Measure((end - start) * 1000, watched.cpu_ns() / 1e6, watched.peak_mb())
+    session.focus(caption)
+    return program, measure
+
+
+class Results:
+    """Rows in the order first recorded; each row keeps the measures of every
+    repetition, for Scrivane and for the peer."""
+
+    def __init__(self):
+        self.rows = {}
+
+    def add(self, operation, document, wrap, measure, peer=False):
+        row = self.rows.setdefault((operation, document, wrap), {"own": [], "peer": []})
+        row["peer" if peer else "own"].append(measure)
+        log("  %s%s: %.0f ms, CPU %.0f ms, peak %.0f MB" % ("peer: " if peer else "", operation, measure.wall_ms,
+                                                           measure.cpu_ms, measure.peak_mb))
+
+
+def median_of(measures, field):
+    return statistics.median(getattr(measure, field) for measure in measures)
+
+
+def print_table(results, peer_name):
+    header = "| %-56s | %-16s | %-4s | %9s | %9s | %7s | %13s | %13s | %5s |"
+    print(header % ("operation", "document", "wrap", "wall ms", "CPU ms", "peak MB", peer_name + " ms",
+                    peer_name + " MB", "ratio"))
+    print("|" + "|".join("-" * width for width in (58, 18, 6, 11, 11, 9, 15, 15, 7)) + "|")
+    for (operation, document, wrap), row in results.rows.items():
+        own, peer = row["own"], row["peer"]
+        cells = ["%.0f" % median_of(own, field) if own else "-" for field in ("wall_ms", "cpu_ms", "peak_mb")]
+        peer_cells = ["%.0f" % median_of(peer, field) if peer else "-" for field in ("wall_ms", "peak_mb")]
+        ratio = "-"
+        if own and peer and median_of(peer, "wall_ms") > 0:
+            ratio = "%.2f" % (median_of(own, "wall_ms") / median_of(peer, "wall_ms"))
+        print(header % (operation, document, wrap, *cells, *peer_cells, ratio))
+    sys.stdout.flush()
+
+
+class Bench:
+    def __init__(self, session, scrivane, folder, limit, results):
+        self.session = session
+        self.scrivane = scrivane
+        self.folder = folder
+        self.limit = limit
+        self.results = results
+        self.geometry = None
+        self.run = 0
+        self.failures = []
+
+    def fresh_folder(self, name):
+        self.run += 1
+        path = os.path.join(self.folder, "%s-%d" % (name, self.run))
+        os.mkdir(path)
+        return path
+
+    def start_scrivane(self, document, wrap):
+        """Scrivane copied into a folder of its own, so that its settings file
+        beside it is fresh: the first-run settings (word wrap on), or word wrap
+        off in a prepared one with the first run's window placement."""
+        home = self.fresh_folder("scrivane")
+        executable = os.path.join(home, "scrivane")
+        shutil.copy(self.scrivane, executable)
+        if not wrap:
+            settings = "[Other]\r\nWordWrapChecked=0\r\n"
+            if self.geometry:
+                settings = "[MainForm]\r\nLeft=%d\r\nTop=%d\r\nwidth=%d\r\nHeight=%d\r\n\r\n" % self.geometry + settings
+            with open(os.path.join(home, "Scrivane.ini"), "wb") as file:
+                file.write(settings.encode())
+        copy = os.path.join(home, os.path.basename(document.path))
+        shutil.copy(document.path, copy)
+        caption = os.path.basename(copy) + " - Scrivane"
+        program, measure = start_and_wait(self.session, [executable, copy], home, caption, self.limit)
+        if wrap and self.geometry is None:
+            self.geometry = self.window_geometry(caption)
+        return program, measure, copy, caption
+
+    def window_geometry(self, caption):
+        values = dict(line.split("=") for line in self.session.xdotool(
+            "getwindowgeometry", "--shell", self.session.visible_window(caption)).split())
+        return tuple(int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def recorder(self, document, wrap, peer=False):
+        label = "on" if wrap else "off"
+        return lambda operation, measure: self.results.add(operation, document.label, label, measure, peer)
+
+    def scrivane_on_lines(self, document, wrap):
+        """Open, navigate, type, toggle word wrap, Go To, Replace All, save,
+        join into one line and type there."""
+        record = self.recorder(document, wrap)
+        program, measure, path, caption = self.start_scrivane(document, wrap)
+        session = self.session
+        record("open (file given at start)", measure)
+        record("go to the end (Ctrl+End)", program.timed_keys("ctrl+End"))
+        record("keystroke at the end (worst of %d)" % KEYS_PER_LATENCY, program.worst_of_keys("x"))
+        record("scroll step at the end (Page Up, worst of %d)" % KEYS_PER_LATENCY, program.worst_of_keys("Prior"))
+        if not wrap:  # Go To is disabled while word wrap is on
+            session.keys("ctrl+g")
+            session.focus("转到指定行")
+            session.keys("ctrl+a")
+            session.type_text(str(document.lines // 2))
+            record("go to the middle line (Go To)", program.timed_keys("Return"))
+            session.wait_gone("转到指定行")
+            session.focus(caption)
+        for toggle in ("off", "on") if wrap else ("on", "off"):
+            program.prepare("alt+o")
+            record("word wrap %s (Format menu)" % toggle, program.timed_keys("w"))
+        record("go to the start (Ctrl+Home)", program.timed_keys("ctrl+Home"))
+        record("scroll step at the start (Page Down, worst of %d)" % KEYS_PER_LATENCY, program.worst_of_keys("Next"))
+        session.keys("ctrl+h")
+        session.focus("替换")
+        session.type_text("行")
+        session.keys("Tab")
+        session.type_text("line")
+        record("replace all (%d replacements)" % document.lines, program.timed_keys("alt+a"))
+        session.keys("Escape")
+        session.wait_gone("替换")
+        session.focus(caption)
+        record("save (Ctrl+S)", program.timed_keys("ctrl+s"))
+        expect_file(path, lambda head: "line" in head and "行" not in head, "the replacements saved")
+        program.prepare("alt+t", "c", "i")
+        record("join into one line (Tools menu)", program.timed_keys("Return"))
+        record("save the joined line (Ctrl+S)", program.timed_keys("ctrl+s"))
+        expect_file(path, lambda head: "\r\n" not in head, "the joined line saved")
+        record("go to the end of the joined line (Ctrl+End)", program.timed_keys("ctrl+End"))
+        record("keystroke at the end of the joined line (worst of %d)" % KEYS_PER_LATENCY,
+               program.worst_of_keys("x"))
+
+    def scrivane_on_one_line(self, document, wrap):
+        """Open, find the middle and type there, then at the end."""
+        record = self.recorder(document, wrap)
+        program, measure, path, caption = self.start_scrivane(document, wrap)
+        session = self.session
+        record("open (file given at start)", measure)
+        session.keys("ctrl+f")
+        session.focus("查找")
+        session.type_text("%07d" % (document.lines // 2))
+        record("find the middle of the line (Find dialog)", program.timed_keys("Return"))
+        session.keys("Escape")
+        session.wait_gone("查找")
+        session.focus(caption)
+        session.keys("Right")
+        record("keystroke in the middle (worst of %d)" % KEYS_PER_LATENCY, program.worst_of_keys("x"))
+        record("go to the end (Ctrl+End)", program.timed_keys("ctrl+End"))
+        record("keystroke at the end (worst of %d)" % KEYS_PER_LATENCY, program.worst_of_keys("x"))
+
+    def featherpad(self, document, replace):
+        """FeatherPad with its default settings (word wrap on): open, and
+        Replace All through its replace dock (Ctrl+R, then F10)."""
+        record = self.recorder(document, True, peer=True)
+        home = self.fresh_folder("featherpad")
+        copy = os.path.join(home, os.path.basename(document.path))
+        shutil.copy(document.path, copy)
+        program, measure = start_and_wait(self.session, ["featherpad", copy], home, copy, self.limit)
+        record("open (file given at start)", measure)
+        if replace:
+            program.prepare("ctrl+r")
+            self.session.type_text("行")
+            program.prepare("Tab")
+            self.session.type_text("line")
+            record("replace all (%d replacements)" % document.lines, program.timed_keys("F10"))
+            wait_until(SPARE_SECONDS_FOR_UI, "FeatherPad to show the document modified",
+                       lambda: self.session.visible_window("*" + copy))
+
+    def attempt(self, description, scenario, *arguments):
+        """A scenario that fails or times out leaves its remaining rows empty
+        and a screenshot; the others still run."""
+        log(description)
+        try:
+            scenario(*arguments)
+        except (BenchError, subprocess.TimeoutExpired, OSError) as error:
+            log("%s: %s" % (description, error))
+            if self.session.program_log:
+                with open(self.session.program_log, errors="replace") as program_log:
+                    log("".join("program: " + line for line in program_log.readlines()[-20:]))
+            os.makedirs(FAILURES_FOLDER, exist_ok=True)
+            screenshot = os.path.join(FAILURES_FOLDER, "failure-%d.png" % self.run)
+            subprocess.run(["import", "-window", "root", screenshot], env=self.session.environment,
+                           capture_output=True, timeout=30)
+            log("screenshot: " + screenshot)
+            self.failures.append("%s: %s" % (description, error))
+        finally:
+            self.session.stop_programs()
+
+
+def expect_file(path, predicate, description):
+    def written():
+        with open(path, encoding="utf-8", errors="replace") as file:
+            return predicate(file.read(4096))
+    wait_until(SPARE_SECONDS_FOR_UI, description, written)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("scrivane", help="the built scrivane executable")
+    parser.add_argument("--repeat", type=int, default=1, help="runs of every scenario (the median is shown)")
+    parser.add_argument("--scale", type=float, default=float(os.environ.get("SCRIVANE_BENCH_SCALE", "1")),
+                        help="document size factor: 1 for 64 MB / 16 MB")
+    parser.add_argument("--limit", type=float, default=300, help="seconds an operation may take")
+    arguments = parser.parse_args()
+
+    folder = tempfile.mkdtemp(prefix="scrivane-window-bench-")
+    session = None
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("interrupted"))
+    signal.signal(signal.SIGHUP, lambda *_: sys.exit("interrupted"))
+    try:
+        log("writing the documents")
+        lines = Document(folder, "doc-64mb.txt", 64, arguments.scale, False)
+        one_line = Document(folder, "single-line-16mb.txt", 16, arguments.scale, True)
+        session = Session(folder)
+        results = Results()
+        bench = Bench(session, os.path.abspath(arguments.scrivane), folder, arguments.limit, results)
+        peer = shutil.which("featherpad")
+        for repetition in range(arguments.repeat):
+            for wrap in (True, False):
+                for document, scenario in ((lines, bench.scrivane_on_lines), (one_line, bench.scrivane_on_one_line)):
+                    bench.attempt("Scrivane, %s, word wrap %s, run %d" % (document.label, "on" if wrap else "off",
+                                                                          repetition + 1), scenario, document, wrap)
+            if peer:
+                bench.attempt("FeatherPad, %s, run %d" % (lines.label, repetition + 1), bench.featherpad, lines, True)
+                bench.attempt("FeatherPad, %s, run %d" % (one_line.label, repetition + 1), bench.featherpad,
+                              one_line, False)
+        print_table(results, "FeatherPad" if peer else "peer")
+        if not peer:
+            print("FeatherPad is not installed: no peer figures.")
+        for failure in bench.failures:
+            print("Not measured to the end (the operation after the last row shown): " + failure)
+        return 1 if bench.failures else 0
+    finally:
+        if session:
+            session.stop_all()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
