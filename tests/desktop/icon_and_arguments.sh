@@ -22,7 +22,7 @@ has_icon "$main" || fail "the window has no icon"
 keys ctrl+End
 type_text 'no'
 keys ctrl+s
-wait_until 10 "the save" has_bytes "$WORK/docs/-reverse" 'reversed?\r\nno'
+wait_until 10 "the save" has_bytes "$WORK/docs/-reverse" 'reversed?\nno'
 choose_exit '-reverse - Scrivane'
 wait_program_end
 

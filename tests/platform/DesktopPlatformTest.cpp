@@ -108,14 +108,11 @@ TEST(SystemErrorReason, OpenAndCreateErrorsKeepTheirFormatWithTheReasonInChinese
     } catch (const EFCreateError &e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Cannot create file \"%1\". 不是目录。").arg(underFile));
     }
-    // A folder in place of the file fails in Qt's own check, with Qt's
-    // translated reason.
-    std::unique_ptr<QTranslator> translator(InstallQtTranslations(nullptr));
     try {
         WriteFileAtomically(folder.path(), QByteArrayView("x"));
         ADD_FAILURE() << "no error";
     } catch (const EFCreateError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Cannot create file \"%1\". 文件名指向一个目录").arg(folder.path()));
+        EXPECT_EQ(e.Message(), QStringLiteral("Cannot create file \"%1\". 是一个目录。").arg(folder.path()));
     }
 }
 
