@@ -8,6 +8,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/System.h"
+#include "printing/AuxCommands.h"
 #include "search/FindDialog.h"
 
 QString IniFileName;
@@ -75,7 +76,7 @@ void TScrivaneForm::CreateComponents()
 
 void TScrivaneForm::FormCreate(TObject *)
 {
-    IniFileName = SettingsFilePath(ExecutableDirectory(), ProgramName, QStringLiteral("Scrivane.ini"));
+    IniFileName = SettingsFilePath(ProgramName, QStringLiteral("Scrivane.ini"), HelpPageName);
     SetFileName(UntitledName);
     // Dropped files are accepted from here on (setAcceptDrops in the design).
     Memo1->SetHideSelection(false);
