@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 
 #include "ScriptedDialogs.h"
 #include "app/Scrivane.h"
@@ -13,6 +14,17 @@ QByteArray ReadBytes(const QString &path);
 // Bytes given by their values, for files that are not text.
 QByteArray Bytes(std::initializer_list<int> values);
 void WriteBytes(const QString &path, const QByteArray &bytes);
+
+// Limits the size of the files the test process writes, for as long as it
+// lives: a write past the limit fails with "File too large".
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes);
+    ~TFileSizeLimit();
+
+private:
+    rlimit FSaved{};
+};
 
 // A main window and a temporary folder for the files of one test.
 class TFormTest : public testing::Test {
