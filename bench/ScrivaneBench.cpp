@@ -172,6 +172,18 @@ void WriteSample(const TSample &sample)
     }
 }
 
+// A settings file of the sample's size: a long block of comments before the
+// program's keys.
+void WriteSettingsFile(const TSample &sample)
+{
+    const QByteArray comment = "; " + QByteArray(76, '-') + "\r\n";
+    QByteArray bytes;
+    bytes.reserve(sample.Megabytes << 20);
+    while (bytes.size() < (sample.Megabytes << 20))
+        bytes += comment;
+    WriteFile(sample.Path, bytes + "[MainForm]\r\nLeft=10\r\nTop=10\r\nHeight=500\r\nwidth=700\r\n");
+}
+
 // The documents are written by a child process, so that the memory that
 // takes does not count in the editor's peak.
 void WriteSamplesApart(const std::vector<TSample> &samples)
@@ -212,6 +224,18 @@ int main(int argc, char *argv[])
     TBench bench(quick ? 1 : 3);
     std::printf("| %-28s | %-22s | %10s | %8s |\n", "operation", "document", "median ms", "peak MB");
     std::printf("|------------------------------|------------------------|------------|----------|\n");
+
+    // The settings are read once at start-up and written once at a close,
+    // however large the file.
+    const TSample settings{QStringLiteral("21 MB settings file"), folder + QStringLiteral("/Scrivane.ini"), 21};
+    std::unique_ptr<TScrivaneForm> settingsForm;
+    bench.Row(QStringLiteral("start-up"), settings, [&] {
+        settingsForm.reset();
+        WriteSettingsFile(settings);
+    }, [&] { settingsForm = std::make_unique<TScrivaneForm>(); });
+    bench.Row(QStringLiteral("close (writes the settings)"), settings, {}, [&] { settingsForm->close(); });
+    settingsForm.reset();
+    QFile::remove(settings.Path);
 
     for (const TSample &sample : samples) {
         bench.Row(QStringLiteral("baseline: read + decode"), sample, {}, [&] {

@@ -1,6 +1,7 @@
 // The settings file reader and writer on whatever a file may hold: reading
-// never fails, a written value reads back, and the other entries keep their
-// values.
+// never fails, a written value reads back from the file, the other entries
+// keep their values, and every other line of a file in a code page keeps its
+// bytes.
 #include <QDir>
 #include <QFile>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "FuzzInput.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
+#include "platform/TextCodec.h"
 
 namespace {
 
@@ -52,6 +54,41 @@ const QString &ScratchFile()
     return path;
 }
 
+// The lines of a file in a single-byte-unit code page, each with its line
+// feed; a last line without one gets the CR LF a write adds after it.
+QByteArrayList LinesOf(const QByteArray &bytes)
+{
+    QByteArrayList lines;
+    for (qsizetype start = 0; start < bytes.size();) {
+        const qsizetype lineFeed = bytes.indexOf('\n', start);
+        const qsizetype end = lineFeed < 0 ? bytes.size() : lineFeed + 1;
+        lines << bytes.mid(start, end - start) + (lineFeed < 0 ? "\r\n" : "");
+        start = end;
+    }
+    return lines;
+}
+
+// A write changes the entry's line when there was one, or else adds lines:
+// the other old lines appear in the new file in their order.
+bool KeepsOtherLines(const QByteArray &before, const QByteArray &after, bool entryExisted)
+{
+    const QByteArrayList old = LinesOf(before), kept = LinesOf(after);
+    qsizetype missing = 0, next = 0;
+    for (const QByteArray &line : old) {
+        const qsizetype found = kept.indexOf(line, next);
+        if (found < 0)
+            ++missing;
+        else
+            next = found + 1;
+    }
+    return missing <= (entryExisted ? 1 : 0);
+}
+
+bool HasSignature(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -60,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString codePage = QString::fromLatin1(CodePages[input.Byte() % std::size(CodePages)]);
     const QString section = input.Units(6), key = input.Units(6), value = input.Units(40);
     const QString otherSection = input.Units(6), otherKey = input.Units(6);
-    WriteFile(ScratchFile(), input.Rest());
+    const QByteArray before = input.Rest();
+    WriteFile(ScratchFile(), before);
 
     TIniFile ini(ScratchFile(), codePage);
     const QString otherBefore = ini.ReadString(otherSection, otherKey, QStringLiteral("<none>"));
@@ -70,15 +108,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     if (!IsPlainName(section) || !IsPlainName(key) || !IsPlainValue(value))
         return 0;
+    // A value never holds a line feed.
+    const bool entryExisted = ini.ReadString(section, key, QStringLiteral("\n")) != QStringLiteral("\n");
+    ini.WriteString(section, key, value);
     try {
-        ini.WriteString(section, key, value);
+        ini.UpdateFile();
     } catch (const EIniFileException &) {
         abort(); // the scratch file is always writable
     }
-    FUZZ_CHECK(ini.ReadString(section, key, QStringLiteral("<none>")) == value);
+    const TIniFile written(ScratchFile(), codePage);
+    FUZZ_CHECK(written.ReadString(section, key, QStringLiteral("<none>")) == value);
     const bool sameEntry = section.compare(otherSection, Qt::CaseInsensitive) == 0 &&
                            key.compare(otherKey, Qt::CaseInsensitive) == 0;
     if (!sameEntry && IsPlainName(otherSection) && IsPlainName(otherKey))
-        FUZZ_CHECK(ini.ReadString(otherSection, otherKey, QStringLiteral("<none>")) == otherBefore);
+        FUZZ_CHECK(written.ReadString(otherSection, otherKey, QStringLiteral("<none>")) == otherBefore);
+    // A file turned into UTF-8 because of the value is encoded anew.
+    const QByteArray after = ReadFileBytes(ScratchFile());
+    if (!HasSignature(before) && !HasSignature(after))
+        FUZZ_CHECK(KeepsOtherLines(before, after, entryExisted));
     return 0;
 }

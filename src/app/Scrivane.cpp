@@ -9,6 +9,7 @@
 #include "platform/Dispatch.h"
 #include "platform/System.h"
 #include "platform/TextFile.h"
+#include "printing/AuxCommands.h"
 #include "search/FindDialog.h"
 
 QString IniFileName;
@@ -79,7 +80,7 @@ void TScrivaneForm::CreateComponents()
 
 void TScrivaneForm::FormCreate(TObject *)
 {
-    IniFileName = SettingsFilePath(ExecutableDirectory(), ProgramName, QStringLiteral("Scrivane.ini"));
+    IniFileName = SettingsFilePath(ProgramName, QStringLiteral("Scrivane.ini"), HelpPageName);
     SetFileName(UntitledName);
     // Dropped files are accepted from here on (setAcceptDrops in the design).
     Memo1->SetHideSelection(false);

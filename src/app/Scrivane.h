@@ -11,9 +11,9 @@
 class TFindDialog;
 class TReplaceDialog;
 
-// Full path of the settings file: "Scrivane.ini" beside the executable, or in
-// the user's configuration folder when the executable's folder cannot be
-// written. Set by FormCreate.
+// Full path of the settings file: "Scrivane.ini" in the user's configuration
+// folder for an installed copy, else beside the executable when its folder
+// can be written (SettingsFilePath). Set by FormCreate.
 extern QString IniFileName;
 // Whether the status bar is to be shown while word wrap is off.
 extern bool StatusBarWanted;

@@ -5,23 +5,26 @@
 #include "platform/Form.h"
 #include "platform/IniFile.h"
 
-void LoadFormPlacement(const QString &section, const QString &fileName, TForm *form)
+void LoadFormPlacement(const QString &section, const TIniFile &ini, TForm *form)
 {
-    if (!QFileInfo::exists(fileName)) {
+    if (!QFileInfo::exists(ini.FileName())) {
         form->SetPosition(poDesktopCenter);
         return;
     }
     form->SetPosition(poDesigned);
-    const TIniFile ini(fileName);
     form->SetLeft(ini.ReadInteger(section, QStringLiteral("Left"), 0));
     form->SetTop(ini.ReadInteger(section, QStringLiteral("Top"), 0));
     form->SetHeight(ini.ReadInteger(section, QStringLiteral("Height"), 500));
     form->SetWidth(ini.ReadInteger(section, QStringLiteral("Width"), 1000));
+    // A window closed maximised stored the screen's size with the left edge
+    // of its normal state, and a hand-edited file may hold anything: what
+    // would lie off the screen is corrected for this run only, and the file
+    // keeps its values until the next close stores what was shown.
+    form->KeepOnScreen();
 }
 
-void SaveFormPlacement(const QString &section, const QString &fileName, TForm *form)
+void SaveFormPlacement(const QString &section, TIniFile &ini, TForm *form)
 {
-    TIniFile ini(fileName);
     if (form->WindowState() == wsNormal)
         ini.WriteInteger(section, QStringLiteral("Left"), form->Left());
     ini.WriteInteger(section, QStringLiteral("Top"), form->Top());

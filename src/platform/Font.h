@@ -7,6 +7,10 @@
 // The edit control's font as the program keeps it: the face name is stored as
 // chosen, even when the display falls back to another face.
 struct TFont {
+    // The sizes the Font dialog offers, in points.
+    static constexpr int MinSize = 1;
+    static constexpr int MaxSize = 512;
+
     QString Name = QStringLiteral("Fixedsys");
     int Size = 10; // points
     bool Bold = false;

@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -20,6 +21,46 @@ int InnerExtent(int outer, int frame)
 int HoldablePosition(int position)
 {
     return std::clamp(position, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+// How much of a span lies within an area's span, without overflow for
+// stored values near the integer limits.
+qint64 Overlap(qint64 start, qint64 extent, qint64 areaStart, qint64 areaExtent)
+{
+    return std::max<qint64>(0, std::min(start + extent, areaStart + areaExtent) - std::max(start, areaStart));
+}
+
+QRect AvailableAreaMostUnder(const TBounds &bounds)
+{
+    QRect best = QGuiApplication::primaryScreen()->availableGeometry();
+    qint64 bestOverlap = 0;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        const qint64 overlap = Overlap(bounds.Left, bounds.Width, area.x(), area.width()) *
+                               Overlap(bounds.Top, bounds.Height, area.y(), area.height());
+        if (overlap > bestOverlap) {
+            best = area;
+            bestOverlap = overlap;
+        }
+    }
+    return best;
+}
+
+// A span of the window across or down, fitted into the screen's span.
+std::pair<int, int> SpanWithin(int start, int extent, int areaStart, int areaExtent)
+{
+    const int fitted = std::min(extent, areaExtent);
+    return {std::clamp(start, areaStart, areaStart + areaExtent - fitted), fitted};
+}
+
+TBounds OnScreen(const TBounds &bounds)
+{
+    if (!QGuiApplication::primaryScreen())
+        return bounds;
+    const QRect area = AvailableAreaMostUnder(bounds);
+    const auto [left, width] = SpanWithin(bounds.Left, bounds.Width, area.x(), area.width());
+    const auto [top, height] = SpanWithin(bounds.Top, bounds.Height, area.y(), area.height());
+    return {left, top, width, height};
 }
 
 } // namespace
@@ -86,6 +127,23 @@ void TForm::SetClientSize(int width, int height)
     resize(width, height + menuHeight);
 }
 
+TBounds TForm::Bounds() const
+{
+    return {Left(), Top(), Width(), Height()};
+}
+
+void TForm::KeepOnScreen()
+{
+    FKeepOnScreenWhenShown = !isVisible();
+    const TBounds shown = OnScreen(Bounds());
+    if (shown == Bounds())
+        return;
+    SetLeft(shown.Left);
+    SetTop(shown.Top);
+    SetHeight(shown.Height);
+    SetWidth(shown.Width);
+}
+
 TWindowState TForm::WindowState() const
 {
     if (isMinimized())
@@ -146,6 +204,8 @@ void TForm::showEvent(QShowEvent *event)
     if (FPlaced || event->spontaneous())
         return;
     FPlaced = true;
+    if (std::exchange(FKeepOnScreenWhenShown, false))
+        KeepOnScreen();
     if (FPosition == poDesktopCenter) {
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
             QRect frame = frameGeometry();

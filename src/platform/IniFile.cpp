@@ -1,14 +1,13 @@
 #include "platform/IniFile.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <vector>
 
 #include "platform/Exceptions.h"
 #include "platform/TextCodec.h"
 
 namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
 
 // One line of the file. Raw holds the line's bytes, break included, exactly as
 // read; a line that is new or changed has no Raw and is encoded on writing.
@@ -18,10 +17,16 @@ struct TProfileLine {
     QByteArray Raw;
 };
 
-struct TProfile {
+} // namespace
+
+struct TIniProfile {
     TEncoding Encoding;
     std::vector<TProfileLine> Lines;
 };
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
 
 enum class TLineKind { Section, Key, Other };
 
@@ -43,8 +48,17 @@ QByteArray EncodeLine(const QString &text, const TEncoding &encoding)
     return EncodeText(text, encoding).mid(SignatureOf(encoding).size());
 }
 
+bool IsAscii(const QByteArray &bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
 QString DecodeLine(const QByteArray &content, const TEncoding &encoding)
 {
+    // Most lines of a settings file are ASCII, which every code page and
+    // UTF-8 read alike; a large file loads without a decoder call per line.
+    if (encoding.kind != TEncoding::UTF16LE && IsAscii(content))
+        return QString::fromLatin1(content);
     // In the code page, a leading line feed keeps the line's first bytes from
     // being taken for a signature; it comes back as CR LF.
     QString text = encoding.kind == TEncoding::Ansi ? DecodeText('\n' + content, encoding.Codeset).Text.mid(2)
@@ -64,20 +78,25 @@ TEncoding EncodingBySignature(const QByteArray &bytes, const QString &ansiCodese
     return TEncoding::AnsiOf(ansiCodeset);
 }
 
-// Lines end at a line feed, in code units of the encoding.
-TProfile ParseProfile(const QByteArray &bytes, const QString &ansiCodeset)
+qsizetype CodeUnitSize(const TEncoding &encoding)
 {
-    TProfile profile;
+    return encoding.kind == TEncoding::UTF16LE ? 2 : 1;
+}
+
+// Lines end at a line feed, in code units of the encoding.
+TIniProfile ParseProfile(const QByteArray &bytes, const QString &ansiCodeset)
+{
+    TIniProfile profile;
     profile.Encoding = EncodingBySignature(bytes, ansiCodeset);
-    const qsizetype unit = profile.Encoding.kind == TEncoding::UTF16LE ? 2 : 1;
+    const qsizetype unit = CodeUnitSize(profile.Encoding);
     const QByteArray lineFeed = EncodeLine(QStringLiteral("\n"), profile.Encoding);
     const QByteArray carriageReturn = EncodeLine(QStringLiteral("\r"), profile.Encoding);
     qsizetype start = SignatureOf(profile.Encoding).size();
     while (start < bytes.size()) {
         qsizetype end = bytes.size();
         bool endsInLineFeed = false;
-        for (qsizetype i = start; i + unit <= bytes.size(); i += unit) {
-            if (bytes.mid(i, unit) == lineFeed) {
+        for (qsizetype i = bytes.indexOf(lineFeed, start); i >= 0; i = bytes.indexOf(lineFeed, i + 1)) {
+            if ((i - start) % unit == 0) {
                 end = i + unit;
                 endsInLineFeed = true;
                 break;
@@ -103,7 +122,7 @@ TProfile ParseProfile(const QByteArray &bytes, const QString &ansiCodeset)
     return profile;
 }
 
-QByteArray SerialiseProfile(const TProfile &profile)
+QByteArray SerialiseProfile(const TIniProfile &profile)
 {
     QByteArray bytes = SignatureOf(profile.Encoding);
     for (const TProfileLine &line : profile.Lines)
@@ -129,11 +148,23 @@ bool SameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-TSectionSpan FindSection(const TProfile &profile, const QString &section)
+// Whether the line's first character that is not blank opens a section name;
+// a large file is scanned without copying every line.
+bool MayBeSection(const QString &text)
+{
+    for (QChar c : text)
+        if (!c.isSpace())
+            return c == u'[';
+    return false;
+}
+
+TSectionSpan FindSection(const TIniProfile &profile, const QString &section)
 {
     TSectionSpan span;
     const qsizetype count = qsizetype(profile.Lines.size());
     for (qsizetype i = 0; i < count; ++i) {
+        if (!MayBeSection(profile.Lines[i].Text))
+            continue;
         const TParsedLine parsed = ParseLine(profile.Lines[i].Text);
         if (parsed.Kind != TLineKind::Section)
             continue;
@@ -148,7 +179,7 @@ TSectionSpan FindSection(const TProfile &profile, const QString &section)
     return span;
 }
 
-qsizetype FindKey(const TProfile &profile, const TSectionSpan &span, const QString &ident)
+qsizetype FindKey(const TIniProfile &profile, const TSectionSpan &span, const QString &ident)
 {
     if (span.Header < 0)
         return -1;
@@ -173,20 +204,26 @@ QString CleanValue(const QString &value)
     return text;
 }
 
-void InsertLine(TProfile &profile, qsizetype at, const QString &text)
+// The line keeps its bytes, also those the encoding cannot read, unless they
+// end inside a UTF-16 code unit: a break after them would be read out of step.
+void AddBreak(TProfileLine &line, const TEncoding &encoding)
 {
-    if (at > 0) {
-        // The line before may have been the file's last, without a break.
-        TProfileLine &previous = profile.Lines[at - 1];
-        if (previous.Break.isEmpty()) {
-            previous.Break = CRLF;
-            previous.Raw.clear();
-        }
-    }
+    line.Break = CRLF;
+    if (line.Raw.size() % CodeUnitSize(encoding) == 0)
+        line.Raw += EncodeLine(CRLF, encoding);
+    else
+        line.Raw.clear();
+}
+
+void InsertLine(TIniProfile &profile, qsizetype at, const QString &text)
+{
+    // The line before may have been the file's last, without a break.
+    if (at > 0 && profile.Lines[at - 1].Break.isEmpty())
+        AddBreak(profile.Lines[at - 1], profile.Encoding);
     profile.Lines.insert(profile.Lines.begin() + at, TProfileLine{text, CRLF, {}});
 }
 
-void SetValue(TProfile &profile, const QString &section, const QString &ident, const QString &value)
+void SetValue(TIniProfile &profile, const QString &section, const QString &ident, const QString &value)
 {
     const TSectionSpan span = FindSection(profile, section);
     if (const qsizetype key = FindKey(profile, span, ident); key >= 0) {
@@ -211,7 +248,7 @@ void SetValue(TProfile &profile, const QString &section, const QString &ident, c
     InsertLine(profile, qsizetype(profile.Lines.size()), entry);
 }
 
-bool FitsEncoding(const TProfile &profile)
+bool FitsEncoding(const TIniProfile &profile)
 {
     for (const TProfileLine &line : profile.Lines)
         if (line.Raw.isEmpty() && DecodeLine(EncodeLine(line.Text, profile.Encoding), profile.Encoding) != line.Text)
@@ -219,7 +256,7 @@ bool FitsEncoding(const TProfile &profile)
     return true;
 }
 
-void ConvertToUtf8(TProfile &profile)
+void ConvertToUtf8(TIniProfile &profile)
 {
     profile.Encoding = {TEncoding::UTF8, {}};
     for (TProfileLine &line : profile.Lines)
@@ -228,16 +265,25 @@ void ConvertToUtf8(TProfile &profile)
 
 } // namespace
 
+TIniFile::TIniFile(const QString &fileName, const QString &ansiCodeset)
+    : FFileName(fileName), FProfile(std::make_unique<TIniProfile>())
+{
+    FProfile->Encoding = TEncoding::AnsiOf(ansiCodeset);
+    if (!QFileInfo::exists(fileName))
+        return;
+    try {
+        *FProfile = ParseProfile(ReadFileBytes(fileName), ansiCodeset);
+    } catch (const Exception &) {
+        FUnreadable = true;
+    }
+}
+
+TIniFile::~TIniFile() = default;
+
 QString TIniFile::ReadString(const QString &section, const QString &ident, const QString &defaultValue) const
 {
-    TProfile profile;
-    try {
-        profile = ParseProfile(ReadFileBytes(FFileName), FAnsiCodeset);
-    } catch (const Exception &) {
-        return defaultValue;
-    }
-    const qsizetype key = FindKey(profile, FindSection(profile, section), ident);
-    return key < 0 ? defaultValue : CleanValue(ParseLine(profile.Lines[key].Text).Value);
+    const qsizetype key = FindKey(*FProfile, FindSection(*FProfile, section), ident);
+    return key < 0 ? defaultValue : CleanValue(ParseLine(FProfile->Lines[key].Text).Value);
 }
 
 int TIniFile::ReadInteger(const QString &section, const QString &ident, int defaultValue) const
@@ -256,16 +302,21 @@ bool TIniFile::ReadBool(const QString &section, const QString &ident, bool defau
 
 void TIniFile::WriteString(const QString &section, const QString &ident, const QString &value)
 {
+    SetValue(*FProfile, section, ident, value);
+}
+
+void TIniFile::UpdateFile()
+{
     try {
-        TProfile profile = QFileInfo::exists(FFileName) ? ParseProfile(ReadFileBytes(FFileName), FAnsiCodeset)
-                                                        : TProfile{TEncoding::AnsiOf(FAnsiCodeset), {}};
-        SetValue(profile, section, ident, value);
-        if (!FitsEncoding(profile))
-            ConvertToUtf8(profile);
-        WriteFileAtomically(FFileName, SerialiseProfile(profile));
+        if (!FUnreadable) {
+            if (!FitsEncoding(*FProfile))
+                ConvertToUtf8(*FProfile);
+            WriteFileAtomically(FFileName, SerialiseProfile(*FProfile));
+            return;
+        }
     } catch (const Exception &) {
-        throw EIniFileException(QStringLiteral("Unable to write to %1").arg(FFileName));
     }
+    throw EIniFileException(QStringLiteral("Unable to write to %1").arg(FFileName));
 }
 
 void TIniFile::WriteInteger(const QString &section, const QString &ident, int value)

@@ -1,11 +1,14 @@
 #include "platform/Printer.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QPainter>
+#include <QPdfWriter>
 #include <algorithm>
 #include <utility>
 
 #include "platform/Exceptions.h"
+#include "platform/TextCodec.h"
 
 TPrinter::TPrinter() : FDevice(QPrinter::HighResolution) {}
 
@@ -76,27 +79,20 @@ QString DestinationOf(const QPrinter &device)
 
 } // namespace
 
-void TPrinter::PrintPages(const std::vector<TPage> &pages)
+// The job is laid out at 600 dots per inch whatever the device's own
+// resolution; fonts are sized in points of the device, so they are scaled back
+// by the same factor.
+bool TPrinter::DrawSheets(QPainter &painter, QPagedPaintDevice &device, int resolution,
+                          const std::vector<TPage> &pages, int copies)
 {
-    QPainter painter;
-    if (!painter.begin(&FDevice))
-        RaisePrintError(FDevice);
-    // The job is laid out at 600 dots per inch whatever the printer's own
-    // resolution; fonts are sized in points of the device, so they are
-    // scaled back by the same factor.
-    const double scale = FDevice.resolution() / double(DotsPerInch);
+    const double scale = resolution / double(DotsPerInch);
     painter.scale(scale, scale);
     painter.setBackgroundMode(Qt::OpaqueMode);
     painter.setBackground(Qt::white);
-    // A printer that cannot make copies itself (a PDF file) gets the job
-    // once per copy.
-    const int copies = FDevice.supportsMultipleCopies() ? 1 : std::max(1, FDevice.copyCount());
     const size_t sheets = pages.size() * size_t(copies);
     for (size_t sheet = 0; sheet < sheets; ++sheet) {
-        if (sheet > 0 && !FDevice.newPage()) {
-            FDevice.abort();
-            RaisePrintError(FDevice);
-        }
+        if (sheet > 0 && !device.newPage())
+            return false;
         for (const TTextRun &run : pages[sheet % pages.size()]) {
             QFont font = run.Font.ToQFont();
             font.setPointSizeF(font.pointSizeF() / scale);
@@ -105,8 +101,47 @@ void TPrinter::PrintPages(const std::vector<TPage> &pages)
             painter.drawText(QPointF(run.X, run.Y + painter.fontMetrics().ascent()), run.Text);
         }
     }
+    return true;
+}
+
+void TPrinter::PrintPages(const std::vector<TPage> &pages)
+{
+    if (FDevice.outputFormat() == QPrinter::PdfFormat && !FDevice.outputFileName().isEmpty()) {
+        PrintToPdfFile(pages);
+        return;
+    }
+    QPainter painter;
+    if (!painter.begin(&FDevice))
+        RaisePrintError(FDevice);
+    // A printer that cannot make copies itself gets the job once per copy.
+    const int copies = FDevice.supportsMultipleCopies() ? 1 : std::max(1, FDevice.copyCount());
+    if (!DrawSheets(painter, FDevice, FDevice.resolution(), pages, copies)) {
+        FDevice.abort();
+        RaisePrintError(FDevice);
+    }
     if (!painter.end() || FDevice.printerState() == QPrinter::Error)
         RaisePrintError(FDevice);
+}
+
+// Qt's PDF output ignores write errors: on a full disk it leaves an empty or
+// cut-off file and reports success. The file is made in memory and then
+// written as a save is, so that a failure is reported with the system's
+// reason and an older file of the name stays as it was.
+void TPrinter::PrintToPdfFile(const std::vector<TPage> &pages)
+{
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&pdf);
+    writer.setPageLayout(FDevice.pageLayout());
+    writer.setResolution(FDevice.resolution());
+    writer.setTitle(FDevice.docName());
+    writer.setCreator(FDevice.creator());
+    writer.setPdfVersion(FDevice.pdfVersion());
+    // A file cannot make copies itself: it gets the job once per copy.
+    QPainter painter(&writer);
+    if (!DrawSheets(painter, writer, writer.resolution(), pages, std::max(1, FDevice.copyCount())) || !painter.end())
+        RaisePrintError(FDevice);
+    WriteFileAtomically(FDevice.outputFileName(), pdf.data());
 }
 
 namespace {

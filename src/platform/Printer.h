@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainter>
 #include <QPrinter>
 #include <QString>
 #include <vector>
@@ -62,7 +63,14 @@ private:
     using TPage = std::vector<TTextRun>;
 
     void CheckPrinting() const;
+    // Raise the platform's error when the job cannot be printed; a PDF file
+    // that cannot be written raises EFCreateError with the system's reason.
     void PrintPages(const std::vector<TPage> &pages);
+    void PrintToPdfFile(const std::vector<TPage> &pages);
+    // Draws the job's pages, once per copy, from the device's first page on;
+    // false when the device refuses a further page.
+    static bool DrawSheets(QPainter &painter, QPagedPaintDevice &device, int resolution,
+                           const std::vector<TPage> &pages, int copies);
 
     QPrinter FDevice;
     bool FPrinting = false;

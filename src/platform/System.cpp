@@ -129,10 +129,20 @@ QString UserConfigDirectory()
     return directory.endsWith(u'/') ? directory : directory + u'/';
 }
 
-QString SettingsFilePath(const QString &executableDirectory, const QString &folderName, const QString &fileName)
+namespace {
+
+QString InstalledDataPath(const QString &fileName)
 {
-    if (IsWritableDirectory(executableDirectory))
-        return QDir(executableDirectory).filePath(fileName);
+    return QDir::cleanPath(ExecutableDirectory() + QStringLiteral("../share/scrivane/") + fileName);
+}
+
+} // namespace
+
+QString SettingsFilePath(const QString &folderName, const QString &fileName, const QString &markerFile)
+{
+    const bool installed = ProgramFilePath(markerFile) == InstalledDataPath(markerFile);
+    if (!installed && IsWritableDirectory(ExecutableDirectory()))
+        return ExecutableDirectory() + fileName;
     const QString folder = UserConfigDirectory() + folderName;
     // A folder that cannot be made shows up as the settings write error.
     QDir().mkpath(folder);
@@ -142,7 +152,6 @@ QString SettingsFilePath(const QString &executableDirectory, const QString &fold
 QString ProgramFilePath(const QString &fileName)
 {
     const QString beside = ExecutableDirectory() + fileName;
-    const QString installed =
-        QDir::cleanPath(ExecutableDirectory() + QStringLiteral("../share/scrivane/") + fileName);
+    const QString installed = InstalledDataPath(fileName);
     return !QFileInfo::exists(beside) && QFileInfo::exists(installed) ? installed : beside;
 }

@@ -33,11 +33,13 @@ bool IsWritableDirectory(const QString &directory);
 // The user's configuration folder, ending in a path separator:
 // $XDG_CONFIG_HOME when it is an absolute path, otherwise ~/.config.
 QString UserConfigDirectory();
-// Where the program keeps its settings file: beside the executable when that
-// directory can be written (a portable copy), otherwise in folderName under
-// the user's configuration folder, which is created when missing (an
-// installed copy in a system folder).
-QString SettingsFilePath(const QString &executableDirectory, const QString &folderName, const QString &fileName);
+// Where the program keeps its settings file. An installed copy, one whose
+// shipped file markerFile is found in the installed data folder (see
+// ProgramFilePath), keeps it in folderName under the user's configuration
+// folder, which is created when missing. A portable copy or a build tree
+// keeps it beside the executable, unless that folder cannot be written: then
+// it goes to the configuration folder too.
+QString SettingsFilePath(const QString &folderName, const QString &fileName, const QString &markerFile);
 // A file shipped with the program: beside the executable (a build tree or a
 // portable copy), else in the installed data folder "../share/scrivane/"
 // when it is there; a file found in neither place is named beside the

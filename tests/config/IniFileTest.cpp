@@ -55,6 +55,8 @@ TEST_F(IniFileTest, WritingChangesOnlyTheEntryConcerned)
          "[A]\r\nK=1\r\n[B]\r\nK=3\r\n"},
         {"last line without a break", "[Memo]\r\nSize=10", "Memo", "FontName", "Arial",
          "[Memo]\r\nSize=10\r\nFontName=Arial\r\n"},
+        {"last line without a break keeps bytes the encoding cannot read", "[Memo]\r\nNote=\xFF\xFE", "Other", "X",
+         "1", "[Memo]\r\nNote=\xFF\xFE\r\n\r\n[Other]\r\nX=1\r\n"},
         {"UTF-8 signature kept", "\xEF\xBB\xBF[Memo]\r\nFontName=Arial\r\n", "Memo", "FontName",
          QStringLiteral("宋体"), "\xEF\xBB\xBF[Memo]\r\nFontName=" + Utf8(u"宋体") + "\r\n"},
         {"UTF-16 LE signature kept", Utf16LE(u"[Memo]\r\nSize=10\r\n"), "Memo", "FontName", QStringLiteral("宋体"),
@@ -70,7 +72,9 @@ TEST_F(IniFileTest, WritingChangesOnlyTheEntryConcerned)
         QFile::remove(Path());
         if (!c.Before.isNull())
             WriteBytes(Path(), c.Before);
-        TIniFile(Path(), c.Codeset).WriteString(c.Section, c.Ident, c.Value);
+        TIniFile ini(Path(), c.Codeset);
+        ini.WriteString(c.Section, c.Ident, c.Value);
+        ini.UpdateFile();
         EXPECT_EQ(ReadBytes(Path()), c.After);
         EXPECT_EQ(TIniFile(Path(), c.Codeset).ReadString(c.Section, c.Ident, QStringLiteral("?")), c.Value);
     }
@@ -116,6 +120,7 @@ TEST_F(IniFileTest, AtMost2047CharactersOfAValueAreRead)
     const QString value(3000, u'x');
     TIniFile ini(Path());
     ini.WriteString(QStringLiteral("Memo"), QStringLiteral("FontName"), value);
+    ini.UpdateFile();
     EXPECT_EQ(ReadBytes(Path()), "[Memo]\r\nFontName=" + value.toLatin1() + "\r\n");
     EXPECT_EQ(ini.ReadString(QStringLiteral("Memo"), QStringLiteral("FontName"), QString()), value.left(2047));
 }
@@ -154,7 +159,23 @@ TEST_F(IniFileTest, BooleansAreIntegersAndNonZeroIsTrue)
     TIniFile ini(Path());
     ini.WriteBool(QStringLiteral("Other"), QStringLiteral("On"), false);
     ini.WriteInteger(QStringLiteral("Other"), QStringLiteral("N"), -5);
+    ini.UpdateFile();
     EXPECT_EQ(ReadBytes(Path()), "[Other]\r\nOn=0\r\nN=-5\r\n");
+}
+
+// Several writes reach the file together, in one replace of it: nothing
+// before UpdateFile, everything after it.
+TEST_F(IniFileTest, WritesReachTheFileTogetherAtUpdateFile)
+{
+    WriteBytes(Path(), "; kept\r\n[MainForm]\r\nLeft=1\r\n");
+    TIniFile ini(Path());
+    ini.WriteInteger(QStringLiteral("MainForm"), QStringLiteral("Left"), 2);
+    ini.WriteInteger(QStringLiteral("MainForm"), QStringLiteral("Top"), 3);
+    ini.WriteString(QStringLiteral("Memo"), QStringLiteral("FontName"), QStringLiteral("Arial"));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("MainForm"), QStringLiteral("Top"), 0), 3);
+    EXPECT_EQ(ReadBytes(Path()), "; kept\r\n[MainForm]\r\nLeft=1\r\n");
+    ini.UpdateFile();
+    EXPECT_EQ(ReadBytes(Path()), "; kept\r\n[MainForm]\r\nLeft=2\r\nTop=3\r\n\r\n[Memo]\r\nFontName=Arial\r\n");
 }
 
 TEST_F(IniFileTest, AFailedWriteRaisesAndLeavesTheFileAsItWas)
@@ -167,7 +188,9 @@ TEST_F(IniFileTest, AFailedWriteRaisesAndLeavesTheFileAsItWas)
                                 Folder.filePath(QStringLiteral("folder.ini"))}) {
         SCOPED_TRACE(path.toStdString());
         try {
-            TIniFile(path).WriteInteger(QStringLiteral("MainForm"), QStringLiteral("Left"), 1);
+            TIniFile ini(path);
+            ini.WriteInteger(QStringLiteral("MainForm"), QStringLiteral("Left"), 1);
+            ini.UpdateFile();
             ADD_FAILURE() << "no error raised";
         } catch (const EIniFileException &e) {
             EXPECT_EQ(e.Message(), QStringLiteral("Unable to write to %1").arg(path));

@@ -36,17 +36,46 @@ private:
     bool FWasSet;
 };
 
+// The program runs from the test's folder "bin", beside an empty installed
+// data folder "share/scrivane".
 class InstallLocationTest : public testing::Test {
 protected:
+    InstallLocationTest()
+    {
+        SetExecutableDirectoryForTesting(PathOf("bin"));
+        QDir().mkpath(PathOf("bin"));
+        QDir().mkpath(PathOf("share/scrivane"));
+    }
+    ~InstallLocationTest() override { SetExecutableDirectoryForTesting(FSavedDirectory); }
     QString PathOf(const QString &name) const { return Folder.filePath(name); }
+    static QString SettingsPath() { return SettingsFilePath("Scrivane", "Scrivane.ini", "ScrivaneHelp.html"); }
+
     QTemporaryDir Folder;
+
+private:
+    QString FSavedDirectory = ExecutableDirectory();
 };
 
 TEST_F(InstallLocationTest, APortableCopyKeepsItsSettingsBesideItself)
 {
     const TScopedVariable configHome("XDG_CONFIG_HOME", PathOf("config").toUtf8());
-    EXPECT_EQ(SettingsFilePath(Folder.path() + u'/', "Scrivane", "Scrivane.ini"), PathOf("Scrivane.ini"));
+    EXPECT_EQ(SettingsPath(), PathOf("bin/Scrivane.ini"));
+    WriteBytes(PathOf("bin/ScrivaneHelp.html"), "<html/>");
+    WriteBytes(PathOf("share/scrivane/ScrivaneHelp.html"), "<html/>");
+    EXPECT_EQ(SettingsPath(), PathOf("bin/Scrivane.ini")) << "the build tree has its help page beside the program";
     EXPECT_FALSE(QFileInfo::exists(PathOf("config")));
+}
+
+// An installed copy finds its help page in the installed data folder; its
+// settings never land in the program's folder, even one the user may write
+// (a prefix in the home folder, or root running a copy in /usr/bin).
+TEST_F(InstallLocationTest, AnInstalledCopyKeepsItsSettingsInTheConfigurationFolder)
+{
+    WriteBytes(PathOf("share/scrivane/ScrivaneHelp.html"), "<html/>");
+    const TScopedVariable configHome("XDG_CONFIG_HOME", PathOf("config").toUtf8());
+    ASSERT_TRUE(IsWritableDirectory(PathOf("bin")));
+    EXPECT_EQ(SettingsPath(), PathOf("config/Scrivane/Scrivane.ini"));
+    EXPECT_TRUE(QFileInfo(PathOf("config/Scrivane")).isDir()) << "the folder is made, so the first close can write";
 }
 
 // Everything runs as root, who may write into any folder: a folder under a
@@ -54,8 +83,8 @@ TEST_F(InstallLocationTest, APortableCopyKeepsItsSettingsBesideItself)
 TEST_F(InstallLocationTest, AnUnwritableFolderMovesTheSettingsToTheConfigurationFolder)
 {
     WriteBytes(PathOf("file"), "x");
-    const QString unwritable = PathOf("file/bin/");
-    ASSERT_FALSE(IsWritableDirectory(unwritable));
+    SetExecutableDirectoryForTesting(PathOf("file/bin/"));
+    ASSERT_FALSE(IsWritableDirectory(ExecutableDirectory()));
 
     const TScopedVariable home("HOME", PathOf("home").toUtf8());
     const QString homeConfig = PathOf("home/.config/Scrivane/Scrivane.ini");
@@ -70,7 +99,7 @@ TEST_F(InstallLocationTest, AnUnwritableFolderMovesTheSettingsToTheConfiguration
     };
     for (const auto &c : cases) {
         const TScopedVariable variable("XDG_CONFIG_HOME", c.ConfigHome ? c.ConfigHome->constData() : nullptr);
-        const QString path = SettingsFilePath(unwritable, "Scrivane", "Scrivane.ini");
+        const QString path = SettingsPath();
         EXPECT_EQ(path, c.Expected) << c.ConfigHome.value_or("(unset)").constData();
         EXPECT_TRUE(QFileInfo(path).absoluteDir().exists()) << "the folder is made, so the first close can write";
     }
@@ -78,10 +107,6 @@ TEST_F(InstallLocationTest, AnUnwritableFolderMovesTheSettingsToTheConfiguration
 
 TEST_F(InstallLocationTest, TheHelpPageIsFoundBesideTheExecutableOrInTheInstalledDataFolder)
 {
-    const QString saved = ExecutableDirectory();
-    SetExecutableDirectoryForTesting(PathOf("bin"));
-    QDir().mkpath(PathOf("bin"));
-    QDir().mkpath(PathOf("share/scrivane"));
     const QString beside = PathOf("bin/ScrivaneHelp.html");
     const QString installed = PathOf("share/scrivane/ScrivaneHelp.html");
 
@@ -90,8 +115,6 @@ TEST_F(InstallLocationTest, TheHelpPageIsFoundBesideTheExecutableOrInTheInstalle
     EXPECT_EQ(ProgramFilePath("ScrivaneHelp.html"), installed);
     WriteBytes(beside, "<html/>");
     EXPECT_EQ(ProgramFilePath("ScrivaneHelp.html"), beside);
-
-    SetExecutableDirectoryForTesting(saved);
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "../app/ShellTest.h"
+#include "platform/IniFile.h"
 
 namespace {
 
@@ -119,7 +121,7 @@ TEST_F(SettingsTest, AHandWrittenWidthEntryIsReadAndWrittenBack)
                     .startsWith("; placement\r\n[MainForm]\r\nLeft=10\r\nTop=20\r\nHeight=300\r\nWidth=820\r\n\r\n[Memo]"));
 }
 
-TEST_F(SettingsTest, AMaximisedCloseKeepsTheStoredLeftEdge)
+TEST_F(SettingsTest, AMaximisedCloseKeepsTheStoredLeftEdgeInTheFile)
 {
     RestartWithSettings("[MainForm]\r\nLeft=33\r\nTop=44\r\nHeight=300\r\nwidth=400\r\n");
     Form->show();
@@ -135,10 +137,77 @@ TEST_F(SettingsTest, AMaximisedCloseKeepsTheStoredLeftEdge)
                                     .arg(maximised.Width)
                                     .toUtf8()));
 
+    // The stored left edge would push a screen-wide window off the screen:
+    // it starts at the screen's left edge instead.
     Restart();
     Form->show();
     EXPECT_EQ(Form->WindowState(), wsNormal);
-    EXPECT_EQ(PlacementOf(*Form), (TPlacement{33, maximised.Top, maximised.Height, maximised.Width}));
+    EXPECT_EQ(PlacementOf(*Form), (TPlacement{0, maximised.Top, maximised.Height, maximised.Width}));
+}
+
+QByteArray PlacementFile(const TPlacement &p)
+{
+    return QStringLiteral("[MainForm]\r\nLeft=%1\r\nTop=%2\r\nHeight=%3\r\nwidth=%4\r\n")
+        .arg(p.Left)
+        .arg(p.Top)
+        .arg(p.Height)
+        .arg(p.Width)
+        .toUtf8();
+}
+
+// Two screens side by side: 1280 x 1024 at 0,0 (primary) and 1024 x 768 at
+// 1280,0. The close stores what was shown.
+TEST_F(SettingsTest, TheWindowStartsFullyOnAScreen)
+{
+    constexpr int greatest = std::numeric_limits<int>::max();
+    const struct {
+        const char *What;
+        TPlacement Stored, Shown;
+    } cases[] = {
+        {"on the second screen: kept", {1400, 100, 500, 600}, {1400, 100, 500, 600}},
+        {"closed maximised", {300, 0, 1024, 1280}, {0, 0, 1024, 1280}},
+        {"past the bottom right corner", {1000, 900, 400, 500}, {780, 624, 400, 500}},
+        {"on no screen: on the primary one", {-5000, -5000, 400, 300}, {0, 0, 400, 300}},
+        {"mostly on the second screen", {1200, 100, 400, 600}, {1280, 100, 400, 600}},
+        {"larger than its screen", {1500, 0, 1000, 1200}, {1280, 0, 768, 1024}},
+        {"the largest values", {greatest, greatest, greatest, greatest}, {0, 0, 1024, 1280}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        RestartWithSettings(PlacementFile(c.Stored));
+        Form->show();
+        EXPECT_EQ(PlacementOf(*Form), c.Shown);
+        ASSERT_TRUE(Form->close());
+        EXPECT_TRUE(ReadBytes(IniFileName).startsWith(PlacementFile(c.Shown)));
+    }
+}
+
+// A window smaller than its minimum size, which grows when the menu bar
+// wraps, in the screen's bottom right corner.
+TEST_F(SettingsTest, ATinyWindowInTheCornerStartsOnTheScreen)
+{
+    RestartWithSettings(PlacementFile({1270, 1020, 1, 1}));
+    Form->show();
+    const QRect frame = Form->frameGeometry();
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+}
+
+// The Font dialog offers 1 to 512 points; a size of 100000 would draw
+// nothing but boxes.
+TEST_F(SettingsTest, AFontSizeBeyondWhatTheFontDialogOffersIsShownAndStoredAsTheNearestItOffers)
+{
+    const struct {
+        const char *Stored;
+        int Shown;
+    } cases[] = {{"100000", 512}, {"513", 512}, {"512", 512}, {"1", 1}, {"0", 1}, {"-12", 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Stored);
+        RestartWithSettings(QByteArray("[Memo]\r\nSize=") + c.Stored + "\r\n");
+        EXPECT_EQ(Form->Memo1->Font().Size, c.Shown);
+        ASSERT_TRUE(Form->close());
+        EXPECT_EQ(TIniFile(IniFileName).ReadString("Memo", "Size", QString()), QString::number(c.Shown));
+    }
 }
 
 TEST_F(SettingsTest, ACancelledCloseHasStillWrittenTheSettings)

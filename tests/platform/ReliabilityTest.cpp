@@ -59,7 +59,8 @@ TEST(IniFileOddUtf16, EntriesAddedAfterAnOddLengthLineReadBack)
     WriteBytes(path, QByteArray("\xFF\xFE[\0M\0]\0\r\0\0i\0=\0\r\0\n\0", 19));
     TIniFile ini(path);
     ini.WriteString("Other", "Size", "12");
-    EXPECT_EQ(ini.ReadString("Other", "Size", "none"), QStringLiteral("12"));
+    ini.UpdateFile();
+    EXPECT_EQ(TIniFile(path).ReadString("Other", "Size", "none"), QStringLiteral("12"));
 }
 
 // A lone CR inside a line is part of the line: writing another entry after
@@ -72,7 +73,8 @@ TEST(IniFileLoneCr, AValueWithALoneCrKeepsItWhenAnotherEntryIsWritten)
     TIniFile ini(path);
     EXPECT_EQ(ini.ReadString("Memo", "Size", "none"), QStringLiteral("5\rX"));
     ini.WriteString("Other", "Size", "12");
-    EXPECT_EQ(ini.ReadString("Memo", "Size", "none"), QStringLiteral("5\rX"));
+    ini.UpdateFile();
+    EXPECT_EQ(TIniFile(path).ReadString("Memo", "Size", "none"), QStringLiteral("5\rX"));
     EXPECT_TRUE(ReadBytes(path).startsWith("[Memo]\r\nSize=5\rX\r\n"));
 }
 

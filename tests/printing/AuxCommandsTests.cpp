@@ -1,6 +1,5 @@
 // Time/Date, About, View Help and Exit.
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
 

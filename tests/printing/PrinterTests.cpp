@@ -1,4 +1,5 @@
 // The printer object on Qt's printer, printing to PDF files, and Page Setup.
+#include <QDir>
 #include <QFile>
 #include <QPageLayout>
 #include <QProcess>
@@ -127,13 +128,34 @@ TEST_F(TPrinterTest, PrinterThatCannotBeOpenedShowsTheErrorAndKeepsNoJob)
     Dialogs.PrintAnswers.push_back(PrintToPdf(unwritable));
     EXPECT_FALSE(RunGuarded([this] { Form->mni_Print->Click(); }));
     ASSERT_EQ(Dialogs.CallsOf("MessageBox").size(), 1u);
-    EXPECT_EQ(Dialogs.CallsOf("MessageBox")[0].Text, QStringLiteral("Cannot print to \"%1\"").arg(unwritable));
+    EXPECT_EQ(Dialogs.CallsOf("MessageBox")[0].Text,
+              QStringLiteral("Cannot create file \"%1\". Not a directory").arg(unwritable));
 
     // The printer is free for the next job.
     const QString pdf = PathOf("next.pdf");
     Dialogs.PrintAnswers.push_back(PrintToPdf(pdf));
     Form->mni_Print->Click();
     EXPECT_EQ(PdfWords(pdf).size(), 1u);
+}
+
+// A full disk, or a file-size limit, cuts the file short: the error is shown
+// and a file printed earlier under the name stays as it was.
+TEST_F(TPrinterTest, APdfFileThatCannotBeWrittenInFullShowsTheErrorAndKeepsTheOldFile)
+{
+    const QString pdf = PathOf("out.pdf");
+    WriteBytes(pdf, "an earlier printout");
+    Form->Memo1->SetText(Lines(120));
+    Dialogs.PrintAnswers.push_back(PrintToPdf(pdf));
+    {
+        const TFileSizeLimit limit(1000);
+        EXPECT_FALSE(RunGuarded([this] { Form->mni_Print->Click(); }));
+    }
+    ASSERT_EQ(Dialogs.CallsOf("MessageBox").size(), 1u);
+    EXPECT_EQ(Dialogs.CallsOf("MessageBox")[0].Text,
+              QStringLiteral("Cannot create file \"%1\". File too large").arg(pdf));
+    EXPECT_EQ(Dialogs.CallsOf("MessageBox")[0].Flags, unsigned(MB_ICONERROR | MB_OK));
+    EXPECT_EQ(ReadBytes(pdf), "an earlier printout");
+    EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.pdf"});
 }
 
 TEST_F(TPrinterTest, PdfFileHoldsOneRunOfPagesPerCopy)

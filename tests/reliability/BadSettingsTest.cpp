@@ -1,6 +1,9 @@
 // Settings files that are damaged or hostile: the window starts with the
 // defaults for what cannot be read, never crashes, and the close still writes
 // the settings without destroying what it did not understand.
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "../app/ShellTest.h"
 #include "platform/IniFile.h"
 
@@ -53,6 +56,7 @@ TEST_F(BadSettingsTest, UnreadableContentGivesTheDefaults)
     }
 }
 
+// The window starts fully on the screen with a font the Font dialog offers.
 TEST_F(BadSettingsTest, ExtremePlacementAndFontSizeValuesDoNotCrash)
 {
     const char *files[] = {
@@ -68,6 +72,9 @@ TEST_F(BadSettingsTest, ExtremePlacementAndFontSizeValuesDoNotCrash)
         Form->show();
         Form->Memo1->SetText(QStringLiteral("text"));
         QApplication::processEvents();
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(Form->frameGeometry()));
+        EXPECT_GE(Form->Memo1->Font().Size, TFont::MinSize);
+        EXPECT_LE(Form->Memo1->Font().Size, TFont::MaxSize);
         Form->Memo1->SetModified(false);
         EXPECT_TRUE(Form->close());
         EXPECT_TRUE(Dialogs.Calls.empty());

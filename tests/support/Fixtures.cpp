@@ -25,6 +25,19 @@ void WriteBytes(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+TFileSizeLimit::TFileSizeLimit(rlim_t bytes)
+{
+    getrlimit(RLIMIT_FSIZE, &FSaved);
+    rlimit limit = FSaved;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+TFileSizeLimit::~TFileSizeLimit()
+{
+    setrlimit(RLIMIT_FSIZE, &FSaved);
+}
+
 void TFormTest::SetUp()
 {
     ASSERT_TRUE(Folder.isValid());

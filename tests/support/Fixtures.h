@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 
 #include "ScriptedDialogs.h"
 #include "app/Scrivane.h"
@@ -24,6 +25,17 @@ public:
 
 private:
     QByteArray FSaved;
+};
+
+// Limits the size of the files the test process writes, for as long as it
+// lives: a write past the limit fails with "File too large".
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes);
+    ~TFileSizeLimit();
+
+private:
+    rlimit FSaved{};
 };
 
 // A main window and a temporary folder for the files of one test.

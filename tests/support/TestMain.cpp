@@ -26,7 +26,9 @@ class TDialogsListener : public testing::EmptyTestEventListener {
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A test program may have chosen the offscreen platform's screens.
+    if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen:")))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     std::signal(SIGXFSZ, SIG_IGN);
     testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
