@@ -1,6 +1,6 @@
-// The file decoder: both decoders agree, decoding is stable, and a file read
-// without substitutes and without line breaks to normalise is written back
-// byte for byte.
+// The file decoder: line breaks come out as CR LF pairs, decoding is stable,
+// and a file read without substitutes and without line breaks to normalise is
+// written back byte for byte.
 #include <cstdio>
 
 #include "FuzzInput.h"
@@ -24,10 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray file = input.Rest();
 
     const TDecodedText decoded = DecodeText(file, codePage);
-    const TDecodedUtf8 fast = DecodeTextToUtf8(file, codePage);
-    FUZZ_CHECK(fast.Utf8 == decoded.Text.toUtf8());
-    FUZZ_CHECK(fast.Encoding == decoded.Encoding);
-    FUZZ_CHECK(fast.HadSubstitutes == decoded.HadSubstitutes);
 
     // Line breaks are CR LF pairs only.
     const QString &text = decoded.Text;

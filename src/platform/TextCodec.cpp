@@ -147,13 +147,13 @@ QString NormaliseText(QString text, bool &substituted)
     return result;
 }
 
-QByteArray EncodeCodePage(const QString &text, const QString &codeset)
+QByteArray EncodeCodePage(QStringView text, const QString &codeset)
 {
     TIconv converter(codeset, QStringLiteral("UTF-16LE"));
     if (!converter.Valid())
         return text.toLatin1();
     QByteArray result(text.size() * 2 + 16, Qt::Uninitialized);
-    char *in = reinterpret_cast<char *>(const_cast<QChar *>(text.constData()));
+    char *in = reinterpret_cast<char *>(const_cast<char16_t *>(text.utf16()));
     size_t inLeft = size_t(text.size()) * 2;
     char *out = result.data();
     size_t outLeft = size_t(result.size());
@@ -185,75 +185,6 @@ QByteArray EncodeCodePage(const QString &text, const QString &codeset)
     while (iconv(converter.Handle(), nullptr, nullptr, &out, &outLeft) == size_t(-1) && errno == E2BIG)
         grow();
     result.truncate(out - result.data());
-    return result;
-}
-
-// Length of the valid UTF-8 sequence at p (at most n bytes), or 0. Overlong
-// forms and encoded surrogates are invalid.
-int ValidUtf8SequenceLength(const unsigned char *p, qsizetype n)
-{
-    const unsigned char lead = p[0];
-    if (lead < 0x80)
-        return 1;
-    auto continuation = [&](qsizetype i) { return i < n && (p[i] & 0xC0) == 0x80; };
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return continuation(1) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        if (!continuation(1) || !continuation(2))
-            return 0;
-        if ((lead == 0xE0 && p[1] < 0xA0) || (lead == 0xED && p[1] >= 0xA0))
-            return 0;
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        if (!continuation(1) || !continuation(2) || !continuation(3))
-            return 0;
-        if ((lead == 0xF0 && p[1] < 0x90) || (lead == 0xF4 && p[1] >= 0x90))
-            return 0;
-        return 4;
-    }
-    return 0;
-}
-
-// Checks UTF-8 and counts the CR and LF bytes that are not part of a CR LF
-// pair. False when a byte sequence is invalid.
-bool ScanUtf8(const unsigned char *p, qsizetype n, qsizetype &loneBreaks)
-{
-    loneBreaks = 0;
-    for (qsizetype i = 0; i < n;) {
-        const unsigned char c = p[i];
-        if (c >= 0x80) {
-            const int length = ValidUtf8SequenceLength(p + i, n - i);
-            if (length == 0)
-                return false;
-            i += length;
-            continue;
-        }
-        if (c == '\r' && i + 1 < n && p[i + 1] == '\n')
-            i += 2;
-        else {
-            loneBreaks += c == '\r' || c == '\n';
-            ++i;
-        }
-    }
-    return true;
-}
-
-QByteArray NormaliseUtf8Breaks(const unsigned char *p, qsizetype n, qsizetype loneBreaks)
-{
-    QByteArray result(n + loneBreaks, Qt::Uninitialized);
-    char *out = result.data();
-    for (qsizetype i = 0; i < n; ++i) {
-        const unsigned char c = p[i];
-        if (c == '\r' || c == '\n') {
-            *out++ = '\r';
-            *out++ = '\n';
-            if (c == '\r' && i + 1 < n && p[i + 1] == '\n')
-                ++i;
-        } else {
-            *out++ = char(c);
-        }
-    }
     return result;
 }
 
@@ -303,27 +234,7 @@ TDecodedText DecodeText(const QByteArray &bytes, const QString &ansiCodeset)
     return result;
 }
 
-TDecodedUtf8 DecodeTextToUtf8(const QByteArray &bytes, const QString &ansiCodeset)
-{
-    const bool signature = bytes.startsWith("\xEF\xBB\xBF");
-    const bool noOtherSignature = !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF");
-    if (signature || (noOtherSignature && IsUtf8Name(ansiCodeset))) {
-        const qsizetype skip = signature ? 3 : 0;
-        const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData()) + skip;
-        const qsizetype n = bytes.size() - skip;
-        qsizetype loneBreaks = 0;
-        if (ScanUtf8(p, n, loneBreaks)) {
-            const TEncoding encoding = signature ? TEncoding{TEncoding::UTF8, {}} : TEncoding::AnsiOf(ansiCodeset);
-            if (loneBreaks == 0)
-                return {skip == 0 ? bytes : bytes.sliced(skip), encoding, false};
-            return {NormaliseUtf8Breaks(p, n, loneBreaks), encoding, false};
-        }
-    }
-    TDecodedText decoded = DecodeText(bytes, ansiCodeset);
-    return {decoded.Text.toUtf8(), decoded.Encoding, decoded.HadSubstitutes};
-}
-
-QByteArray EncodeText(const QString &text, const TEncoding &encoding)
+QByteArray EncodeText(QStringView text, const TEncoding &encoding)
 {
     switch (encoding.kind) {
     case TEncoding::UTF8: return Utf8Signature + text.toUtf8();

@@ -28,20 +28,9 @@ struct TDecodedText {
 // ansiCodeset), decodes, and turns every CR LF, lone LF and lone CR into CR LF.
 TDecodedText DecodeText(const QByteArray &bytes, const QString &ansiCodeset);
 
-// The same as DecodeText, with the text as UTF-8. A UTF-8 file (with the
-// signature, or without it in a UTF-8 code page) that is valid takes a fast
-// path: it is checked and its line breaks normalised without a round trip
-// through UTF-16.
-struct TDecodedUtf8 {
-    QByteArray Utf8;
-    TEncoding Encoding;
-    bool HadSubstitutes = false;
-};
-TDecodedUtf8 DecodeTextToUtf8(const QByteArray &bytes, const QString &ansiCodeset);
-
 // The bytes of a file holding text in the encoding, signature first. A
 // character the code page cannot hold becomes its default character '?'.
-QByteArray EncodeText(const QString &text, const TEncoding &encoding);
+QByteArray EncodeText(QStringView text, const TEncoding &encoding);
 
 // Whether the encoding stores text as UTF-8 (with or without a signature).
 bool IsUtf8Encoding(const TEncoding &encoding);

@@ -1,6 +1,5 @@
 // Time/Date, About, View Help and Exit.
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -117,8 +116,8 @@ QString LabelOf(const QString &caption)
 
 TEST_F(TAuxCommandsTest, HelpPageExplainsEveryVisibleCommandAndKey)
 {
-    const QString page = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() +
-                         QStringLiteral("/../../resources/help/") + HelpPageName;
+    // Not from __FILE__: a compiler cache may make that path relative.
+    const QString page = QStringLiteral(SCRIVANE_SOURCE_DIR "/resources/help/") + HelpPageName;
     QFile file(page);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page.toStdString();
     const QString html = QString::fromUtf8(file.readAll());
