@@ -833,17 +833,19 @@ void TMemo::DeleteBy(TEditCommand command)
     }
     if (from == to)
         return;
-    FAnchor = from;
-    FCaret = to;
-    ReplaceSelectionByUser(QString(), kind);
+    ReplaceRange(from, to, QString(), kind);
+    ScrollCaretIntoView();
 }
 
 void TMemo::TypeText(const QString &text)
 {
     // Overtype replaces the character after the caret, never a line break.
     if (FOvertype && FAnchor == FCaret && FCaret < FBuffer.Length() && FBuffer.At(FCaret) != u'\r' &&
-        FBuffer.At(FCaret) != u'\n')
-        FCaret = CharacterStep(FCaret, 1);
+        FBuffer.At(FCaret) != u'\n') {
+        ReplaceRange(FCaret, CharacterStep(FCaret, 1), text, TEditKind::Typing);
+        ScrollCaretIntoView();
+        return;
+    }
     ReplaceSelectionByUser(text, TEditKind::Typing);
 }
 
