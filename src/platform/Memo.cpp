@@ -57,24 +57,36 @@ QString WithCrLfBreaks(const QString &text)
     return result;
 }
 
-// The X primary selection: the selected text, read only when another
-// program asks for it, so selecting a large document costs nothing.
+// The X primary selection: the text selected when it was offered, read only
+// when another program asks for it, so selecting a large document costs
+// nothing. Before the text changes, the selection keeps a copy.
 class TSelectionData : public QMimeData {
 public:
-    explicit TSelectionData(TMemo *memo) : FMemo(memo) {}
+    TSelectionData(TMemo *memo, int from, int length) : FMemo(memo), FFrom(from), FLength(length) {}
     QStringList formats() const override { return {QStringLiteral("text/plain")}; }
     bool hasFormat(const QString &mimeType) const override { return mimeType == QLatin1String("text/plain"); }
+    void Freeze()
+    {
+        if (FMemo)
+            FText = Text();
+        FMemo = nullptr;
+    }
 
 protected:
     QVariant retrieveData(const QString &mimeType, QMetaType) const override
     {
-        if (!FMemo || !hasFormat(mimeType))
+        if (!hasFormat(mimeType))
             return {};
-        return WithLfBreaks(FMemo->SelText());
+        return FMemo ? Text() : FText;
     }
 
 private:
+    QString Text() const { return WithLfBreaks(FMemo->TextUnits(FFrom, FLength)); }
+
     QPointer<TMemo> FMemo;
+    int FFrom;
+    int FLength;
+    QString FText;
 };
 
 QString QtText(const char *context, const char *text)
@@ -180,8 +192,16 @@ void TMemo::CheckCapacity(qsizetype removed, qsizetype inserted) const
         throw EOutOfResources(QStringLiteral("Text exceeds memo capacity"));
 }
 
+void TMemo::FreezePrimarySelection()
+{
+    if (FPrimarySelection)
+        static_cast<TSelectionData *>(FPrimarySelection.data())->Freeze();
+    FPrimarySelection = nullptr;
+}
+
 void TMemo::Apply(qsizetype offset, qsizetype removed, QStringView text)
 {
+    FreezePrimarySelection();
     if (QAccessible::isActive() && removed > 0) {
         QAccessibleTextRemoveEvent event(this, int(offset), FBuffer.Read(offset, removed));
         QAccessible::updateAccessibility(&event);
@@ -197,6 +217,7 @@ void TMemo::Apply(qsizetype offset, qsizetype removed, QStringView text)
 
 void TMemo::ApplyWhole(QString text)
 {
+    FreezePrimarySelection();
     FBuffer.Assign(std::move(text));
     FLines.Build(FBuffer.View());
     TextChanged();
@@ -446,8 +467,11 @@ void TMemo::PasteFrom(QClipboard::Mode mode)
 void TMemo::OfferPrimarySelection()
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
-    if (SelLength() > 0 && clipboard->supportsSelection())
-        clipboard->setMimeData(new TSelectionData(this), QClipboard::Selection);
+    if (SelLength() == 0 || !clipboard->supportsSelection())
+        return;
+    FreezePrimarySelection();
+    FPrimarySelection = new TSelectionData(this, SelStart(), SelLength());
+    clipboard->setMimeData(FPrimarySelection, QClipboard::Selection);
 }
 
 void TMemo::CutToClipboard()

@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QBasicTimer>
 #include <QElapsedTimer>
+#include <QMimeData>
+#include <QPointer>
 #include <functional>
 
 #include "platform/Font.h"
@@ -203,6 +205,8 @@ private:
     void CopySelection(QClipboard::Mode mode) const;
     void PasteFrom(QClipboard::Mode mode);
     void OfferPrimarySelection();
+    // The primary selection offered last keeps its text before an edit.
+    void FreezePrimarySelection();
     QString SelectedTextForClipboard() const;
     void ExtendMouseSelection(QPoint point);
     void AutoScroll();
@@ -244,6 +248,7 @@ private:
     QPoint FMouseAt;
     std::pair<qsizetype, qsizetype> FSelectionUnit{0, 0};
     bool FSyncingScrollBars = false;
+    QPointer<QMimeData> FPrimarySelection;
     // Wheel turns smaller than one step, kept until they add up to one.
     QPoint FWheelRest;
 };
