@@ -1,7 +1,7 @@
-// The file decoder: both decoders agree, also on the line breaks and on the
-// legacy code page tried for a file that is not UTF-8, decoding is stable,
-// and a file read without substitutes whose line breaks were all LF, or
-// which had none, is written back byte for byte.
+// The file decoder: line breaks come out as CR LF pairs, the line-break
+// convention and the legacy code page tried for a file that is not UTF-8 are
+// kept, decoding is stable, and a file read without substitutes whose line
+// breaks were all LF, or which had none, is written back byte for byte.
 #include <cstdio>
 
 #include "FuzzInput.h"
@@ -24,11 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray file = input.Rest();
 
     const TDecodedText decoded = DecodeText(file, codePage, legacy);
-    const TDecodedUtf8 fast = DecodeTextToUtf8(file, codePage, legacy);
-    FUZZ_CHECK(fast.Utf8 == decoded.Text.toUtf8());
-    FUZZ_CHECK(fast.Encoding == decoded.Encoding);
-    FUZZ_CHECK(fast.LineBreaks == decoded.LineBreaks);
-    FUZZ_CHECK(fast.HadSubstitutes == decoded.HadSubstitutes);
 
     // Line breaks are CR LF pairs only.
     const QString &text = decoded.Text;

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev libqscintilla2-qt6-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev googletest
   qt6-translations-l10n
   fonts-wqy-zenhei

@@ -1,108 +1,29 @@
 #include "platform/Memo.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTextCharFormat>
 #include <QUrl>
-#include <Qsci/qscicommand.h>
-#include <Qsci/qscicommandset.h>
 #include <algorithm>
-#include <optional>
-#include <set>
+#include <cmath>
 
 #include "platform/Dispatch.h"
 #include "platform/Exceptions.h"
 #include "platform/System.h"
+#include "platform/edit/Input.h"
 
 namespace {
-
-unsigned long U(long value)
-{
-    return static_cast<unsigned long>(value);
-}
-
-// Key codes of the classic virtual-key set, which the window's key handler
-// tests.
-quint16 VirtualKeyOf(const QKeyEvent *event)
-{
-    const int key = event->key();
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return quint16(key);
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return quint16(key);
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-        return quint16(0x70 + key - Qt::Key_F1);
-    switch (key) {
-    case Qt::Key_Backspace: return 0x08;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 0x09;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 0x0D;
-    case Qt::Key_Shift: return 0x10;
-    case Qt::Key_Control: return 0x11;
-    case Qt::Key_Alt: return 0x12;
-    case Qt::Key_Escape: return 0x1B;
-    case Qt::Key_Space: return 0x20;
-    case Qt::Key_PageUp: return 0x21;
-    case Qt::Key_PageDown: return 0x22;
-    case Qt::Key_End: return 0x23;
-    case Qt::Key_Home: return 0x24;
-    case Qt::Key_Left: return 0x25;
-    case Qt::Key_Up: return 0x26;
-    case Qt::Key_Right: return 0x27;
-    case Qt::Key_Down: return 0x28;
-    case Qt::Key_Insert: return 0x2D;
-    case Qt::Key_Delete: return 0x2E;
-    default: return 0;
-    }
-}
-
-TShiftState ShiftOf(Qt::KeyboardModifiers modifiers)
-{
-    TShiftState state = 0;
-    if (modifiers & Qt::ShiftModifier)
-        state |= ssShift;
-    if (modifiers & Qt::ControlModifier)
-        state |= ssCtrl;
-    if (modifiers & Qt::AltModifier)
-        state |= ssAlt;
-    return state;
-}
-
-// The character a key produces, as one UTF-16 code unit; Ctrl with a letter
-// gives the control character 1 to 26 whatever the platform reports. 0 when
-// the key gives no single character.
-char16_t CharacterOf(const QKeyEvent *event)
-{
-    const auto modifiers = event->modifiers();
-    if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier) && event->key() >= Qt::Key_A &&
-        event->key() <= Qt::Key_Z)
-        return char16_t(event->key() - Qt::Key_A + 1);
-    const QString text = event->text();
-    return text.size() == 1 ? text[0].unicode() : 0;
-}
-
-// The commands of a plain multi-line edit control; every other binding of the
-// component (line cut, duplicate, transpose, case changes, zoom, ...) is
-// removed so that those keys reach the window's menu.
-const std::set<int> &PlainEditingCommands()
-{
-    using C = QsciCommand;
-    static const std::set<int> commands = {
-        C::LineDown,      C::LineDownExtend,      C::LineUp,        C::LineUpExtend,    C::CharLeft,
-        C::CharLeftExtend, C::CharRight,          C::CharRightExtend, C::WordLeft,      C::WordLeftExtend,
-        C::WordRight,     C::WordRightExtend,     C::VCHome,        C::VCHomeExtend,    C::VCHomeWrap,
-        C::VCHomeWrapExtend, C::Home,             C::HomeExtend,    C::LineEnd,         C::LineEndExtend,
-        C::LineEndWrap,   C::LineEndWrapExtend,   C::DocumentStart, C::DocumentStartExtend, C::DocumentEnd,
-        C::DocumentEndExtend, C::PageUp,          C::PageUpExtend,  C::PageDown,        C::PageDownExtend,
-        C::Delete,        C::DeleteBack,          C::Undo,          C::Redo,            C::SelectionCut,
-        C::SelectionCopy, C::Paste,               C::SelectAll,     C::Newline,         C::EditToggleOvertype,
-        C::Cancel,        C::Tab,
-    };
-    return commands;
-}
 
 bool HasLocalFiles(const QMimeData *mime)
 {
@@ -112,101 +33,66 @@ bool HasLocalFiles(const QMimeData *mime)
     return std::any_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); });
 }
 
-// Read-only keeps the user from typing, not the program from changing the text.
-class TEditUnlock {
+// The desktop's clipboard speaks LF.
+QString WithLfBreaks(QString text)
+{
+    return text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
+// Text from elsewhere: every CR LF, lone CR and lone LF becomes CR LF.
+QString WithCrLfBreaks(const QString &text)
+{
+    QString result;
+    result.reserve(text.size() + text.size() / 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            result += QLatin1String("\r\n");
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+// The X primary selection: the text selected when it was offered, read only
+// when another program asks for it, so selecting a large document costs
+// nothing. Before the text changes, the selection keeps a copy.
+class TSelectionData : public QMimeData {
 public:
-    explicit TEditUnlock(TMemo &memo) : FMemo(memo), FWasReadOnly(memo.ReadOnly())
+    TSelectionData(TMemo *memo, int from, int length) : FMemo(memo), FFrom(from), FLength(length) {}
+    QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+    bool hasFormat(const QString &mimeType) const override { return mimeType == QLatin1String("text/plain"); }
+    void Freeze()
     {
-        if (FWasReadOnly)
-            FMemo.SendScintilla(QsciScintillaBase::SCI_SETREADONLY, 0UL, 0L);
+        if (FMemo)
+            FText = Text();
+        FMemo = nullptr;
     }
-    ~TEditUnlock()
+
+protected:
+    QVariant retrieveData(const QString &mimeType, QMetaType) const override
     {
-        if (FWasReadOnly)
-            FMemo.SendScintilla(QsciScintillaBase::SCI_SETREADONLY, 1UL, 0L);
+        if (!hasFormat(mimeType))
+            return {};
+        return FMemo ? Text() : FText;
     }
-    TEditUnlock(const TEditUnlock &) = delete;
-    TEditUnlock &operator=(const TEditUnlock &) = delete;
 
 private:
-    TMemo &FMemo;
-    bool FWasReadOnly;
+    QString Text() const { return WithLfBreaks(FMemo->TextUnits(FFrom, FLength)); }
+
+    QPointer<TMemo> FMemo;
+    int FFrom;
+    int FLength;
+    QString FText;
 };
 
-// A change made by the program itself: the component would copy the whole
-// changed text into a notification for every such change, which costs more
-// than the change on large documents, so notifications are held back and the
-// modified flag is set here instead.
-class TProgramChange {
-public:
-    explicit TProgramChange(TMemo &memo, bool &modified)
-        : FMemo(memo), FModified(modified), FMask(memo.SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK))
-    {
-        FMemo.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0UL, 0L);
-    }
-    ~TProgramChange()
-    {
-        FMemo.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, static_cast<unsigned long>(FMask), 0L);
-        FModified = true;
-    }
-    TProgramChange(const TProgramChange &) = delete;
-    TProgramChange &operator=(const TProgramChange &) = delete;
-
-private:
-    TMemo &FMemo;
-    bool &FModified;
-    long FMask;
-};
-
-// A large change: the UTF-16 line index is built in one pass afterwards, far
-// faster than keeping it up to date through the change, and word wrap is off
-// while the text goes in (wrapping it at once would lay out every line; once
-// switched back on, the component wraps lazily, visible lines first).
-class TBulkChange {
-public:
-    explicit TBulkChange(TMemo &memo) : FMemo(memo), FWrapMode(Send(QsciScintillaBase::SCI_GETWRAPMODE))
-    {
-        Send(QsciScintillaBase::SCI_RELEASELINECHARACTERINDEX, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
-        Send(QsciScintillaBase::SCI_SETWRAPMODE, QsciScintillaBase::SC_WRAP_NONE);
-    }
-    ~TBulkChange()
-    {
-        Send(QsciScintillaBase::SCI_ALLOCATELINECHARACTERINDEX, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
-        Send(QsciScintillaBase::SCI_SETWRAPMODE, FWrapMode);
-    }
-    TBulkChange(const TBulkChange &) = delete;
-    TBulkChange &operator=(const TBulkChange &) = delete;
-
-    // Below this many bytes changed, the two passes over the whole text cost
-    // more than they save.
-    static constexpr long Threshold = 1 << 16;
-
-private:
-    long Send(unsigned msg, long wParam = 0) const { return FMemo.SendScintilla(msg, U(wParam), 0L); }
-
-    TMemo &FMemo;
-    long FWrapMode;
-};
-
-// An edit that cannot be undone: earlier undo steps would no longer fit the
-// text, so the history is emptied.
-class TUndoOff {
-public:
-    explicit TUndoOff(TMemo &memo) : FMemo(memo)
-    {
-        FMemo.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL, 0L);
-    }
-    ~TUndoOff()
-    {
-        FMemo.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER, 0UL, 0L);
-        FMemo.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1UL, 0L);
-    }
-    TUndoOff(const TUndoOff &) = delete;
-    TUndoOff &operator=(const TUndoOff &) = delete;
-
-private:
-    TMemo &FMemo;
-};
+QString QtText(const char *context, const char *text)
+{
+    return QCoreApplication::translate(context, text);
+}
 
 } // namespace
 
@@ -215,19 +101,16 @@ private:
 
 int TMemoLines::Count() const
 {
-    const long lines = FMemo.Send(QsciScintillaBase::SCI_GETLINECOUNT);
-    const long lastStart = FMemo.Send(QsciScintillaBase::SCI_POSITIONFROMLINE, lines - 1);
-    const bool lastEmpty = lastStart == FMemo.Send(QsciScintillaBase::SCI_GETLENGTH);
-    return int(lastEmpty ? lines - 1 : lines);
+    const int lines = FMemo.FLines.Count();
+    const bool lastEmpty = FMemo.FLines.Start(lines - 1) == FMemo.FBuffer.Length();
+    return lastEmpty ? lines - 1 : lines;
 }
 
 QString TMemoLines::operator[](int i) const
 {
-    const long lines = FMemo.Send(QsciScintillaBase::SCI_GETLINECOUNT);
-    if (i < 0 || i >= lines)
+    if (i < 0 || i >= FMemo.FLines.Count())
         return {};
-    return FMemo.TextRange(FMemo.Send(QsciScintillaBase::SCI_POSITIONFROMLINE, i),
-                           FMemo.Send(QsciScintillaBase::SCI_GETLINEENDPOSITION, i));
+    return FMemo.FBuffer.Read(FMemo.FLayout.LineStart(i), FMemo.FLayout.LineLength(i));
 }
 
 QString TMemoLines::Text() const
@@ -238,11 +121,14 @@ QString TMemoLines::Text() const
 void TMemoLines::LoadFromFile(const QString &path)
 {
     TFileContent file = ReadFileContent(path, MaxFileBytesForText(TMemo::Capacity));
-    TDecodedUtf8 decoded = DecodeTextToUtf8(file.Bytes, AnsiCodeset(), LegacyCodeset());
-    // UTF-8 never has fewer bytes than UTF-16 has code units.
-    if (decoded.Utf8.size() > TMemo::Capacity)
+    TDecodedText decoded = DecodeText(file.Bytes, AnsiCodeset(), LegacyCodeset());
+    file.Bytes.clear();
+    if (decoded.Text.size() > TMemo::Capacity)
         throw EOutOfResources(QStringLiteral("Text exceeds memo capacity"));
-    FMemo.ReplaceAll(decoded.Utf8);
+    FMemo.ApplyWhole(std::move(decoded.Text));
+    FMemo.FUndo.Clear();
+    FMemo.Select(0, 0);
+    FMemo.ScrollToTop();
     FEncoding = decoded.Encoding;
     FLineBreaks = decoded.LineBreaks;
     FFile = file.Identity;
@@ -251,11 +137,7 @@ void TMemoLines::LoadFromFile(const QString &path)
 
 void TMemoLines::SaveToFile(const QString &path)
 {
-    // The control holds UTF-8: a UTF-8 document is written from its buffer.
-    if (IsUtf8Encoding(FEncoding))
-        FFile = WriteFileAtomically(path, SignatureOf(FEncoding), WithLineBreaks(FMemo.Utf8View(), FLineBreaks));
-    else
-        FFile = WriteFileAtomically(path, EncodeText(FMemo.Text(), FEncoding, FLineBreaks));
+    FFile = WriteFileAtomically(path, EncodeText(FMemo.TextView(), FEncoding, FLineBreaks));
 }
 
 void TMemoLines::Clear()
@@ -266,188 +148,261 @@ void TMemoLines::Clear()
 // ---------------------------------------------------------------------------
 // The control
 
-TMemo::TMemo(QWidget *parent) : QsciScintilla(parent)
+TMemo::TMemo(QWidget *parent) : QAbstractScrollArea(parent)
 {
+    InstallMemoAccessibility();
     Lines.SetEncoding(TEncoding::AnsiOf(AnsiCodeset()));
-    setUtf8(true);
-    Send(SCI_SETEOLMODE, SC_EOL_CRLF);
-    Send(SCI_SETPASTECONVERTENDINGS, 1);
-    Send(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
-    for (unsigned long margin = 0; margin < 5; ++margin)
-        Send(SCI_SETMARGINWIDTHN, margin, 0L);
-    Send(SCI_SETMARGINLEFT, 0, 2L);
-    Send(SCI_SETUSETABS, 1);
-    Send(SCI_SETTABWIDTH, 8);
-    Send(SCI_SETSCROLLWIDTH, 1);
-    Send(SCI_SETSCROLLWIDTHTRACKING, 1);
-    // Alt+drag would make a rectangular selection, which a plain edit
-    // control does not have.
-    Send(SCI_SETRECTANGULARSELECTIONMODIFIER, SCMOD_SUPER);
-    RestrictKeysToPlainEditing();
-    SetScrollBars(ssVertical);
+    FLines.Build(FBuffer.View());
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAcceptDrops(true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAutoFillBackground(false);
+    ApplyScrollBarPolicies();
     SetFont(FFont);
-    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int, int type, const char *, int, int, int, int, int, int, int) {
-                if (type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))
-                    FModified = true;
-            });
 }
 
-long TMemo::Send(unsigned msg, unsigned long wParam, long lParam) const
-{
-    return SendScintilla(msg, wParam, lParam);
-}
+TMemo::~TMemo() = default;
 
-long TMemo::Send(unsigned msg, unsigned long wParam, const char *lParam) const
-{
-    return SendScintilla(msg, uintptr_t(wParam), lParam);
-}
-
-void TMemo::RestrictKeysToPlainEditing()
-{
-    for (QsciCommand *command : standardCommands()->commands()) {
-        if (!PlainEditingCommands().count(command->command())) {
-            command->setKey(0);
-            command->setAlternateKey(0);
-        }
-    }
-}
-
-long TMemo::PositionOf(int offset) const
-{
-    offset = std::clamp(offset, 0, GetTextLen());
-    const long line = Send(SCI_LINEFROMINDEXPOSITION, U(offset), long(SC_LINECHARACTERINDEX_UTF16));
-    const long lineStart = Send(SCI_POSITIONFROMLINE, U(line));
-    const long lineEnd = Send(SCI_POSITIONFROMLINE, U(line + 1));
-    int remaining = offset - int(Send(SCI_INDEXPOSITIONFROMLINE, U(line), long(SC_LINECHARACTERINDEX_UTF16)));
-    if (remaining <= 0)
-        return lineStart;
-    // Walk the line's UTF-8 bytes; a 4-byte sequence is two UTF-16 units, and
-    // an offset inside such a pair stops at the pair's start.
-    const auto *p = reinterpret_cast<const unsigned char *>(
-        reinterpret_cast<const char *>(Send(SCI_GETRANGEPOINTER, U(lineStart), lineEnd - lineStart)));
-    long pos = lineStart;
-    while (remaining > 0 && pos < lineEnd) {
-        const unsigned char lead = p[pos - lineStart];
-        const int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        const int units = length == 4 ? 2 : 1;
-        if (units > remaining)
-            break;
-        remaining -= units;
-        pos += length;
-    }
-    return pos;
-}
-
-int TMemo::OffsetOf(long position) const
-{
-    const long line = Send(SCI_LINEFROMPOSITION, U(position));
-    const long lineStart = Send(SCI_POSITIONFROMLINE, U(line));
-    return int(Send(SCI_INDEXPOSITIONFROMLINE, U(line), long(SC_LINECHARACTERINDEX_UTF16)) +
-               Send(SCI_COUNTCODEUNITS, U(lineStart), position));
-}
-
-long TMemo::SelectionStartPosition() const
-{
-    return Send(SCI_GETSELECTIONSTART);
-}
-
-long TMemo::SelectionEndPosition() const
-{
-    return Send(SCI_GETSELECTIONEND);
-}
-
-QString TMemo::TextRange(long start, long end) const
-{
-    if (end <= start)
-        return {};
-    const char *p = reinterpret_cast<const char *>(Send(SCI_GETRANGEPOINTER, U(start), end - start));
-    return QString::fromUtf8(p, end - start);
-}
-
-QByteArrayView TMemo::Utf8View() const
-{
-    const long length = Send(SCI_GETLENGTH);
-    if (length == 0)
-        return {};
-    return QByteArrayView(reinterpret_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER)), length);
-}
+// ---------------------------------------------------------------------------
+// Text
 
 QString TMemo::Text() const
 {
-    return QString::fromUtf8(Utf8View());
+    return FBuffer.Text();
+}
+
+QStringView TMemo::TextView()
+{
+    return FBuffer.View();
 }
 
 int TMemo::GetTextLen() const
 {
-    const long lines = Send(SCI_GETLINECOUNT);
-    const long lastStart = Send(SCI_POSITIONFROMLINE, U(lines - 1));
-    return int(Send(SCI_INDEXPOSITIONFROMLINE, U(lines - 1), long(SC_LINECHARACTERINDEX_UTF16)) +
-               Send(SCI_COUNTCODEUNITS, U(lastStart), Send(SCI_GETLENGTH)));
+    return int(FBuffer.Length());
 }
 
 QString TMemo::TextUnits(int offset, int length) const
 {
-    const int total = GetTextLen();
-    const int start = std::clamp(offset, 0, total);
-    const int end = std::clamp(offset + std::max(length, 0), start, total);
-    // Positions fall on whole characters: read from the start of a surrogate
-    // pair that the range cuts, to the end of one that it cuts, then trim.
-    const long startPos = PositionOf(start);
-    const long endPos = end < total ? PositionOf(end + 1) : Send(SCI_GETLENGTH);
-    const QString units = TextRange(startPos, endPos);
-    return units.mid(start - OffsetOf(startPos), end - start);
+    const qsizetype total = FBuffer.Length();
+    const qsizetype start = std::clamp<qsizetype>(offset, 0, total);
+    const qsizetype end = std::clamp<qsizetype>(qsizetype(offset) + std::max(length, 0), start, total);
+    return FBuffer.Read(start, end - start);
 }
 
-void TMemo::ReplaceAll(const QByteArray &utf8)
+void TMemo::CheckCapacity(qsizetype removed, qsizetype inserted) const
 {
-    TEditUnlock unlock(*this);
-    TProgramChange change(*this, FModified);
-    TUndoOff undoOff(*this);
-    {
-        TBulkChange bulk(*this);
-        Send(SCI_CLEARALL);
-        Send(SCI_ALLOCATE, U(utf8.size() + 1));
-        Send(SCI_APPENDTEXT, U(utf8.size()), utf8.constData());
+    if (FBuffer.Length() - removed + inserted > Capacity)
+        throw EOutOfResources(QStringLiteral("Text exceeds memo capacity"));
+}
+
+void TMemo::FreezePrimarySelection()
+{
+    if (FPrimarySelection)
+        static_cast<TSelectionData *>(FPrimarySelection.data())->Freeze();
+    FPrimarySelection = nullptr;
+}
+
+void TMemo::Apply(qsizetype offset, qsizetype removed, QStringView text)
+{
+    FreezePrimarySelection();
+    if (QAccessible::isActive() && removed > 0) {
+        QAccessibleTextRemoveEvent event(this, int(offset), FBuffer.Read(offset, removed));
+        QAccessible::updateAccessibility(&event);
     }
-    Send(SCI_GOTOPOS, 0);
+    FBuffer.Replace(offset, removed, text);
+    FLines.Update(FBuffer, offset, removed, text.size());
+    TextChanged();
+    if (QAccessible::isActive() && !text.isEmpty()) {
+        QAccessibleTextInsertEvent event(this, int(offset), text.toString());
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void TMemo::ApplyWhole(QString text)
+{
+    FreezePrimarySelection();
+    FBuffer.Assign(std::move(text));
+    FLines.Build(FBuffer.View());
+    TextChanged();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::TextUpdated);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void TMemo::TextChanged()
+{
+    FModified = true;
+    FLongestLine = -1;
+    FLayout.Invalidate();
+    FAnchor = std::min(FAnchor, FBuffer.Length());
+    FCaret = std::min(FCaret, FBuffer.Length());
+    FView.Revalidate();
+    SyncScrollBars();
+    viewport()->update();
 }
 
 void TMemo::SetText(const QString &text)
 {
     if (text.size() > Capacity)
         throw EOutOfResources(QStringLiteral("Text exceeds memo capacity"));
-    const QByteArray utf8 = text.toUtf8();
-    if (utf8 != Utf8View())
-        ReplaceAll(utf8);
+    if (FBuffer.View() == text)
+        return;
+    ApplyWhole(text);
+    FUndo.Clear();
+    Select(0, 0);
+    ScrollToTop();
+}
+
+void TMemo::ReplaceSel(const QString &text, bool canUndo)
+{
+    const qsizetype from = std::min(FAnchor, FCaret);
+    const qsizetype to = std::max(FAnchor, FCaret);
+    CheckCapacity(to - from, text.size());
+    if (canUndo) {
+        FUndo.Seal();
+        ReplaceRange(from, to, text, TEditKind::Other);
+        FUndo.Seal();
+    } else {
+        if (from == 0 && to == FBuffer.Length())
+            ApplyWhole(text);
+        else
+            Apply(from, to - from, text);
+        FUndo.Clear();
+        Select(from + text.size(), from + text.size());
+    }
+    ScrollCaretIntoView();
+}
+
+void TMemo::ReplaceRange(qsizetype from, qsizetype to, const QString &text, TEditKind kind)
+{
+    TEditStep step{from, text.size(), {}, FAnchor, FCaret};
+    if (from == 0 && to == FBuffer.Length()) {
+        // The old text goes to the undo history as it is, without a copy.
+        step.Text = FBuffer.Release();
+        ApplyWhole(text);
+    } else {
+        step.Text = FBuffer.Read(from, to - from);
+        Apply(from, to - from, text);
+    }
+    FUndo.Record(std::move(step), kind, text);
+    FAnchor = FCaret = from + text.size();
+    FGoalX = -1;
+    SelectionChanged();
+}
+
+void TMemo::ReplaceSelectionByUser(const QString &text, TEditKind kind)
+{
+    const qsizetype from = std::min(FAnchor, FCaret);
+    const qsizetype to = std::max(FAnchor, FCaret);
+    if (FBuffer.Length() - (to - from) + text.size() > Capacity) {
+        QApplication::beep();
+        return;
+    }
+    if (from != to)
+        kind = TEditKind::Other;
+    ReplaceRange(from, to, text, kind);
+    ScrollCaretIntoView();
+}
+
+void TMemo::SwapStep(TEditStep &step)
+{
+    const qsizetype length = step.Text.size();
+    if (step.Offset == 0 && step.Length == FBuffer.Length()) {
+        QString current = FBuffer.Release();
+        ApplyWhole(std::move(step.Text));
+        step.Text = std::move(current);
+    } else {
+        QString current = FBuffer.Read(step.Offset, step.Length);
+        Apply(step.Offset, step.Length, step.Text);
+        step.Text = std::move(current);
+    }
+    step.Length = length;
+}
+
+void TMemo::Undo()
+{
+    if (!FUndo.CanUndo())
+        return;
+    TEditStep &step = FUndo.TakeUndo();
+    SwapStep(step);
+    Select(step.AnchorBefore, step.CaretBefore);
+    ScrollCaretIntoView();
+}
+
+void TMemo::Redo()
+{
+    if (!FUndo.CanRedo())
+        return;
+    TEditStep &step = FUndo.TakeRedo();
+    SwapStep(step);
+    Select(step.Offset + step.Length, step.Offset + step.Length);
+    ScrollCaretIntoView();
+}
+
+// ---------------------------------------------------------------------------
+// Selection
+
+qsizetype TMemo::Normalized(qsizetype offset) const
+{
+    offset = std::clamp<qsizetype>(offset, 0, FBuffer.Length());
+    if (offset > 0 && offset < FBuffer.Length() && QChar::isLowSurrogate(FBuffer.At(offset)) &&
+        QChar::isHighSurrogate(FBuffer.At(offset - 1)))
+        --offset;
+    return offset;
+}
+
+void TMemo::Select(qsizetype anchor, qsizetype caret)
+{
+    FAnchor = Normalized(anchor);
+    FCaret = Normalized(caret);
+    FGoalX = -1;
+    FUndo.Seal();
+    SelectionChanged();
+}
+
+void TMemo::SelectionChanged()
+{
+    RestartCaretBlink();
+    viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleTextCursorEvent event(this, int(FCaret));
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 int TMemo::SelStart() const
 {
-    return OffsetOf(SelectionStartPosition());
-}
-
-void TMemo::SetSelStart(int offset)
-{
-    const long pos = PositionOf(offset);
-    Send(SCI_SETSEL, U(pos), pos);
+    return int(std::min(FAnchor, FCaret));
 }
 
 int TMemo::SelLength() const
 {
-    return OffsetOf(SelectionEndPosition()) - SelStart();
+    return int(std::abs(FCaret - FAnchor));
+}
+
+void TMemo::SetSelStart(int offset)
+{
+    Select(offset, offset);
+    ScrollCaretIntoView();
 }
 
 void TMemo::SetSelLength(int length)
 {
     const int start = SelStart();
     SetSel(start, start + std::max(length, 0));
-    Send(SCI_SCROLLCARET);
+}
+
+void TMemo::SetSel(int start, int end)
+{
+    Select(start, end < 0 ? FBuffer.Length() : end);
+    ScrollCaretIntoView();
 }
 
 QString TMemo::SelText() const
 {
-    return TextRange(SelectionStartPosition(), SelectionEndPosition());
+    return FBuffer.Read(SelStart(), SelLength());
 }
 
 void TMemo::SetSelText(const QString &text)
@@ -457,185 +412,291 @@ void TMemo::SetSelText(const QString &text)
 
 void TMemo::SelectAll()
 {
-    Send(SCI_SELECTALL);
+    Select(0, FBuffer.Length());
 }
 
 QPoint TMemo::CaretPos() const
 {
-    const long start = SelectionStartPosition();
-    const long line = Send(SCI_LINEFROMPOSITION, U(start));
-    const long lineStart = Send(SCI_POSITIONFROMLINE, U(line));
-    return QPoint(int(Send(SCI_COUNTCODEUNITS, U(lineStart), start)), int(line));
+    const int line = FLines.LineOf(SelStart());
+    return QPoint(int(SelStart() - FLines.Start(line)), line);
 }
 
 void TMemo::SetModified(bool modified)
 {
     FModified = modified;
-    if (!modified)
-        Send(SCI_SETSAVEPOINT);
-}
-
-bool TMemo::ReadOnly() const
-{
-    return Send(SCI_GETREADONLY) != 0;
 }
 
 void TMemo::SetReadOnly(bool readOnly)
 {
-    Send(SCI_SETREADONLY, readOnly ? 1 : 0);
-}
-
-bool TMemo::WordWrap() const
-{
-    return Send(SCI_GETWRAPMODE) != SC_WRAP_NONE;
-}
-
-void TMemo::SetWordWrap(bool wrap)
-{
-    Send(SCI_SETWRAPMODE, wrap ? SC_WRAP_WORD : SC_WRAP_NONE);
-}
-
-void TMemo::SetScrollBars(TScrollStyle style)
-{
-    FScrollBars = style;
-    Send(SCI_SETHSCROLLBAR, style == ssBoth ? 1 : 0);
-}
-
-void TMemo::SetFont(const TFont &font)
-{
-    FFont = font;
-    setFont(font.ToQFont());
-    setColor(font.Color);
-}
-
-void TMemo::SetHideSelection(bool hide)
-{
-    FHideSelection = hide;
-    if (!hide)
-        Send(SCI_HIDESELECTION, 0);
-}
-
-void TMemo::Undo()
-{
-    TEditUnlock unlock(*this);
-    TProgramChange change(*this, FModified);
-    TBulkChange bulk(*this);
-    Send(SCI_UNDO);
-}
-
-void TMemo::Redo()
-{
-    TEditUnlock unlock(*this);
-    TProgramChange change(*this, FModified);
-    TBulkChange bulk(*this);
-    Send(SCI_REDO);
-}
-
-// The context menu's and the keys' undo and redo, which may take back a
-// change of the whole document, take the same path.
-void TMemo::undo()
-{
-    Undo();
-}
-
-void TMemo::redo()
-{
-    Redo();
-}
-
-void TMemo::CutToClipboard()
-{
-    Send(SCI_CUT);
-}
-
-void TMemo::CopyToClipboard()
-{
-    Send(SCI_COPY);
-}
-
-void TMemo::PasteFromClipboard()
-{
-    Send(SCI_PASTE);
-}
-
-void TMemo::ClearSelection()
-{
-    // The component would delete the character after the caret.
-    if (Send(SCI_GETSELECTIONEMPTY))
-        return;
-    Send(SCI_CLEAR);
-}
-
-void TMemo::SetSel(int start, int end)
-{
-    const int length = GetTextLen();
-    if (end < 0)
-        end = length;
-    Send(SCI_SETSEL, U(PositionOf(start)), PositionOf(end));
+    FReadOnly = readOnly;
 }
 
 int TMemo::LineIndex(int line) const
 {
     if (line < 0)
-        line = int(Send(SCI_LINEFROMPOSITION, U(Send(SCI_GETCURRENTPOS))));
-    if (line >= Send(SCI_GETLINECOUNT))
+        line = FLines.LineOf(FCaret);
+    if (line >= FLines.Count())
         return -1;
-    return int(Send(SCI_INDEXPOSITIONFROMLINE, U(line), long(SC_LINECHARACTERINDEX_UTF16)));
+    return int(FLines.Start(line));
 }
 
 int TMemo::LineFromChar(int offset) const
 {
-    if (offset < 0)
-        return int(Send(SCI_LINEFROMPOSITION, U(SelectionStartPosition())));
-    return int(Send(SCI_LINEFROMINDEXPOSITION, U(std::min(offset, GetTextLen())),
-                    long(SC_LINECHARACTERINDEX_UTF16)));
+    return FLines.LineOf(offset < 0 ? SelStart() : std::min<qsizetype>(offset, FBuffer.Length()));
 }
 
 int TMemo::LineLength(int offset) const
 {
-    const long line = LineFromChar(offset);
-    const long start = Send(SCI_POSITIONFROMLINE, U(line));
-    return int(Send(SCI_COUNTCODEUNITS, U(start), Send(SCI_GETLINEENDPOSITION, U(line))));
+    return int(FLayout.LineLength(LineFromChar(offset)));
+}
+
+// ---------------------------------------------------------------------------
+// Clipboard
+
+void TMemo::CopySelection(QClipboard::Mode mode) const
+{
+    if (SelLength() > 0)
+        QGuiApplication::clipboard()->setText(WithLfBreaks(SelText()), mode);
+}
+
+void TMemo::PasteFrom(QClipboard::Mode mode)
+{
+    if (FReadOnly)
+        return;
+    const QString text = QGuiApplication::clipboard()->text(mode);
+    if (!text.isEmpty())
+        ReplaceSelectionByUser(WithCrLfBreaks(text), TEditKind::Other);
+}
+
+void TMemo::OfferPrimarySelection()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (SelLength() == 0 || !clipboard->supportsSelection())
+        return;
+    FreezePrimarySelection();
+    FPrimarySelection = new TSelectionData(this, SelStart(), SelLength());
+    clipboard->setMimeData(FPrimarySelection, QClipboard::Selection);
+}
+
+void TMemo::CutToClipboard()
+{
+    if (FReadOnly || SelLength() == 0)
+        return;
+    CopySelection(QClipboard::Clipboard);
+    ReplaceSelectionByUser(QString(), TEditKind::Other);
+}
+
+void TMemo::CopyToClipboard()
+{
+    CopySelection(QClipboard::Clipboard);
+}
+
+void TMemo::PasteFromClipboard()
+{
+    PasteFrom(QClipboard::Clipboard);
+}
+
+void TMemo::ClearSelection()
+{
+    if (FReadOnly || SelLength() == 0)
+        return;
+    ReplaceSelectionByUser(QString(), TEditKind::Other);
+}
+
+// ---------------------------------------------------------------------------
+// Appearance and scrolling
+
+void TMemo::SetWordWrap(bool wrap)
+{
+    if (wrap == FView.WordWrap())
+        return;
+    FView.SetWordWrap(wrap);
+    ApplyScrollBarPolicies();
+    ScrollCaretIntoView();
+}
+
+void TMemo::SetScrollBars(TScrollStyle style)
+{
+    FScrollBars = style;
+    ApplyScrollBarPolicies();
+}
+
+void TMemo::ApplyScrollBarPolicies()
+{
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    const bool horizontal = FScrollBars == ssBoth && !FView.WordWrap();
+    setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    SyncScrollBars();
+}
+
+void TMemo::SetFont(const TFont &font)
+{
+    FFont = font;
+    const QFont qfont = font.ToQFont();
+    setFont(qfont);
+    FLayout.SetFont(qfont);
+    FView.Revalidate();
+    SyncScrollBars();
+    viewport()->update();
+}
+
+void TMemo::SetHideSelection(bool hide)
+{
+    FHideSelection = hide;
+    viewport()->update();
+}
+
+bool TMemo::ShowsSelection() const
+{
+    return !FHideSelection || hasFocus();
 }
 
 void TMemo::ScrollToTop()
 {
-    Send(SCI_SETFIRSTVISIBLELINE, 0);
+    FView.SetTopLine(0);
+    FView.SetLeftColumn(0);
+    SyncScrollBars();
+    viewport()->update();
 }
 
-void TMemo::ReplaceSel(const QString &text, bool canUndo)
+void TMemo::ScrollCaretIntoView()
 {
-    if (GetTextLen() - SelLength() + text.size() > Capacity)
-        throw EOutOfResources(QStringLiteral("Text exceeds memo capacity"));
-    const QByteArray bytes = text.toUtf8();
-    TEditUnlock unlock(*this);
-    TProgramChange change(*this, FModified);
-    auto replace = [&] {
-        Send(SCI_TARGETFROMSELECTION);
-        {
-            const bool large = std::max(long(bytes.size()), SelectionEndPosition() - SelectionStartPosition()) >=
-                               TBulkChange::Threshold;
-            std::optional<TBulkChange> bulk;
-            if (large)
-                bulk.emplace(*this);
-            Send(SCI_REPLACETARGET, U(bytes.size()), bytes.constData());
-        }
-        const long end = Send(SCI_GETTARGETEND);
-        Send(SCI_SETSEL, U(end), end);
-        Send(SCI_SCROLLCARET);
-    };
-    if (canUndo) {
-        Send(SCI_BEGINUNDOACTION);
-        replace();
-        Send(SCI_ENDUNDOACTION);
+    FView.EnsureVisible(FCaret);
+    SyncScrollBars();
+    viewport()->update();
+}
+
+void TMemo::SyncScrollBars()
+{
+    FSyncingScrollBars = true;
+    QScrollBar *vertical = verticalScrollBar();
+    vertical->setRange(0, FView.LastTopLine());
+    vertical->setPageStep(FView.VisibleRows());
+    vertical->setSingleStep(1);
+    vertical->setValue(FView.Top().Line);
+    QScrollBar *horizontal = horizontalScrollBar();
+    if (FView.WordWrap() || FScrollBars != ssBoth) {
+        horizontal->setRange(0, 0);
     } else {
-        TUndoOff undoOff(*this);
-        replace();
+        if (FLongestLine < 0)
+            FLongestLine = FLines.LongestLineLength(FBuffer);
+        const int columns = std::max(1, int(FView.ViewportSize().width() / FLayout.AverageCharWidth()));
+        horizontal->setRange(0, int(std::max<qsizetype>(FView.LeftColumn(), FLongestLine + 1 - columns)));
+        horizontal->setPageStep(columns);
+        horizontal->setSingleStep(1);
+        horizontal->setValue(int(FView.LeftColumn()));
+    }
+    FSyncingScrollBars = false;
+}
+
+void TMemo::scrollContentsBy(int, int)
+{
+    if (FSyncingScrollBars)
+        return;
+    if (verticalScrollBar()->value() != FView.Top().Line)
+        FView.SetTopLine(verticalScrollBar()->value());
+    FView.SetLeftColumn(horizontalScrollBar()->value());
+    viewport()->update();
+}
+
+void TMemo::resizeEvent(QResizeEvent *)
+{
+    FView.SetViewportSize(viewport()->size());
+    SyncScrollBars();
+}
+
+void TMemo::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    TPaintState state;
+    state.SelStart = SelStart();
+    state.SelEnd = SelStart() + SelLength();
+    state.Caret = FCaret;
+    state.PreeditCursor = FPreeditCursor;
+    state.ShowSelection = ShowsSelection();
+    state.ShowCaret = hasFocus() && FCaretShown;
+    state.Overtype = FOvertype;
+    state.Text = palette().color(QPalette::Text);
+    state.Base = palette().color(QPalette::Base);
+    state.Highlight = palette().color(QPalette::Highlight);
+    state.HighlightedText = palette().color(QPalette::HighlightedText);
+    FView.Paint(painter, event->rect(), state);
+}
+
+void TMemo::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        viewport()->update();
+}
+
+void TMemo::RestartCaretBlink()
+{
+    FCaretShown = true;
+    const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+    if (hasFocus() && flashTime > 0)
+        FCaretBlink.start(flashTime / 2, this);
+    else
+        FCaretBlink.stop();
+}
+
+void TMemo::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == FCaretBlink.timerId()) {
+        FCaretShown = !FCaretShown;
+        viewport()->update();
+    } else if (event->timerId() == FAutoScroll.timerId()) {
+        AutoScroll();
+    } else {
+        QAbstractScrollArea::timerEvent(event);
     }
 }
 
+void TMemo::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    RestartCaretBlink();
+    viewport()->update();
+}
+
+void TMemo::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    FCaretBlink.stop();
+    viewport()->update();
+}
+
+QRect TMemo::CharacterRect(qsizetype offset)
+{
+    const QRect caret = FView.CaretRect(offset);
+    if (caret.isNull())
+        return {};
+    const qreal next = offset < FBuffer.Length() ? FView.XOf(CharacterStep(offset, 1)) : caret.x() + 1;
+    return QRect(caret.x(), caret.y(), std::max(1, int(next) - caret.x()), caret.height());
+}
+
+qsizetype TMemo::OffsetAt(QPoint viewportPoint)
+{
+    return FView.OffsetAt(viewportPoint);
+}
+
 // ---------------------------------------------------------------------------
-// Events
+// Keys
+
+bool TMemo::event(QEvent *event)
+{
+    // Only the keys the control serves itself are kept from the window's
+    // shortcuts; everything else (Ctrl+U, Alt+digits, F-keys, ...) goes to
+    // the menu.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (CommandOf(key) || IsTypedText(key)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
 
 void TMemo::keyPressEvent(QKeyEvent *event)
 {
@@ -651,25 +712,22 @@ void TMemo::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
-    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
-        if (!ReadOnly())
-            event->matches(QKeySequence::Undo) ? Undo() : Redo();
+    if (const auto command = CommandOf(event)) {
+        Run(*command);
         event->accept();
         return;
     }
-    // Tab replaces the selection by a tab, as in a plain edit control (the
-    // component would indent a selection of several lines).
-    if (event->key() == Qt::Key_Tab && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !ReadOnly()) {
-        Send(SCI_REPLACESEL, 0, "\t");
+    if (IsTypedText(event)) {
+        if (!FReadOnly)
+            TypeText(event->text());
         event->accept();
         return;
     }
-    QsciScintilla::keyPressEvent(event);
+    event->ignore();
 }
 
 void TMemo::keyReleaseEvent(QKeyEvent *event)
 {
-    QsciScintilla::keyReleaseEvent(event);
     if (event->isAutoRepeat())
         return;
     quint16 key = VirtualKeyOf(event);
@@ -677,21 +735,365 @@ void TMemo::keyReleaseEvent(QKeyEvent *event)
         RunGuarded([&] { OnKeyUp(this, key, ShiftOf(event->modifiers())); });
 }
 
+void TMemo::Run(const TKeyCommand &command)
+{
+    using C = TEditCommand;
+    const bool collapse = !command.Extend && FAnchor != FCaret &&
+                          (command.Command == C::CharLeft || command.Command == C::CharRight);
+    if (collapse) {
+        MoveCaret(command.Command == C::CharLeft ? SelStart() : SelStart() + SelLength(), false);
+        return;
+    }
+    if (IsMovement(command.Command)) {
+        MoveCaret(MovedCaret(command.Command), command.Extend);
+        if (command.Extend)
+            OfferPrimarySelection();
+        return;
+    }
+    switch (command.Command) {
+    case C::Copy: CopyToClipboard(); return;
+    case C::ToggleOvertype:
+        FOvertype = !FOvertype;
+        viewport()->update();
+        return;
+    default: break;
+    }
+    if (FReadOnly)
+        return;
+    switch (command.Command) {
+    case C::Undo: Undo(); break;
+    case C::Redo: Redo(); break;
+    case C::Cut: CutToClipboard(); break;
+    case C::Paste: PasteFromClipboard(); break;
+    case C::Newline: TypeText(QStringLiteral("\r\n")); break;
+    case C::Tab: TypeText(QStringLiteral("\t")); break;
+    default: DeleteBy(command.Command); break;
+    }
+}
+
+qsizetype TMemo::CharacterStep(qsizetype offset, int direction) const
+{
+    const qsizetype length = FBuffer.Length();
+    if (direction > 0) {
+        if (offset >= length)
+            return length;
+        const char16_t unit = FBuffer.At(offset);
+        const bool pair = offset + 1 < length && ((unit == u'\r' && FBuffer.At(offset + 1) == u'\n') ||
+                                                  (QChar::isHighSurrogate(unit) && QChar::isLowSurrogate(FBuffer.At(offset + 1))));
+        return offset + (pair ? 2 : 1);
+    }
+    if (offset <= 0)
+        return 0;
+    const char16_t unit = FBuffer.At(offset - 1);
+    const bool pair = offset >= 2 && ((unit == u'\n' && FBuffer.At(offset - 2) == u'\r') ||
+                                      (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(FBuffer.At(offset - 2))));
+    return offset - (pair ? 2 : 1);
+}
+
+qsizetype TMemo::MovedCaret(TEditCommand command)
+{
+    using C = TEditCommand;
+    switch (command) {
+    case C::CharLeft: return CharacterStep(FCaret, -1);
+    case C::CharRight: return CharacterStep(FCaret, 1);
+    case C::WordLeft: return PreviousWordStart(FBuffer, FCaret);
+    case C::WordRight: return NextWordStart(FBuffer, FCaret);
+    case C::DocumentStart: return 0;
+    case C::DocumentEnd: return FBuffer.Length();
+    case C::RowStart: return FView.RowStart(FView.RowOf(FCaret));
+    case C::RowEnd: {
+        const TRowPos row = FView.RowOf(FCaret);
+        return FView.WordWrap() ? FView.OffsetInRow(row, 1e9) : FView.RowEnd(row);
+    }
+    default: break;
+    }
+    // Up and down keep the caret's x.
+    const qreal goal = FGoalX >= 0 ? FGoalX : FView.XOf(FCaret);
+    TRowPos row = FView.RowOf(FCaret);
+    const int rows = command == C::PageUp || command == C::PageDown ? std::max(1, FView.VisibleRows() - 1) : 1;
+    const bool down = command == C::LineDown || command == C::PageDown;
+    int moved = 0;
+    for (; moved < rows && (down ? FView.Next(row) : FView.Previous(row)); ++moved) {
+    }
+    if (rows > 1)
+        FView.ScrollRows(down ? moved : -moved);
+    if (moved == 0)
+        return down ? FBuffer.Length() : 0;
+    const qsizetype offset = FView.OffsetInRow(row, goal);
+    FGoalX = goal;
+    return offset;
+}
+
+void TMemo::MoveCaret(qsizetype offset, bool extend)
+{
+    const qreal goal = FGoalX;
+    FCaret = Normalized(offset);
+    if (!extend)
+        FAnchor = FCaret;
+    FUndo.Seal();
+    ScrollCaretIntoView();
+    SelectionChanged();
+    FGoalX = goal;
+}
+
+void TMemo::DeleteBy(TEditCommand command)
+{
+    using C = TEditCommand;
+    if (FAnchor != FCaret) {
+        ReplaceSelectionByUser(QString(), TEditKind::Other);
+        return;
+    }
+    qsizetype from = FCaret;
+    qsizetype to = FCaret;
+    TEditKind kind = TEditKind::Other;
+    switch (command) {
+    case C::DeleteBack:
+        from = CharacterStep(FCaret, -1);
+        kind = TEditKind::DeleteBack;
+        break;
+    case C::DeleteForward:
+        to = CharacterStep(FCaret, 1);
+        kind = TEditKind::DeleteForward;
+        break;
+    case C::DeleteWordBack: from = PreviousWordStart(FBuffer, FCaret); break;
+    case C::DeleteWordForward: to = NextWordStart(FBuffer, FCaret); break;
+    default: return;
+    }
+    if (from == to)
+        return;
+    ReplaceRange(from, to, QString(), kind);
+    ScrollCaretIntoView();
+}
+
+void TMemo::TypeText(const QString &text)
+{
+    // Overtype replaces the character after the caret, never a line break.
+    if (FOvertype && FAnchor == FCaret && FCaret < FBuffer.Length() && FBuffer.At(FCaret) != u'\r' &&
+        FBuffer.At(FCaret) != u'\n') {
+        ReplaceRange(FCaret, CharacterStep(FCaret, 1), text, TEditKind::Typing);
+        ScrollCaretIntoView();
+        return;
+    }
+    ReplaceSelectionByUser(text, TEditKind::Typing);
+}
+
+// ---------------------------------------------------------------------------
+// Mouse
+
+void TMemo::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    if (event->button() != Qt::LeftButton)
+        return;
+    setFocus(Qt::MouseFocusReason);
+    const bool tripleClick = FClicks == 2 && FLastClick.isValid() &&
+                             FLastClick.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
+                             (at - FLastClickAt).manhattanLength() < QApplication::startDragDistance();
+    const qsizetype offset = OffsetAt(at);
+    FSelecting = true;
+    if (tripleClick) {
+        FClicks = 3;
+        const int line = FLines.LineOf(offset);
+        const qsizetype end = line + 1 < FLines.Count() ? FLines.Start(line + 1) : FBuffer.Length();
+        FSelectionUnit = {FLines.Start(line), end};
+        Select(FSelectionUnit.first, FSelectionUnit.second);
+    } else {
+        FClicks = 1;
+        MoveCaret(offset, event->modifiers() & Qt::ShiftModifier);
+        FSelectionUnit = {FCaret, FCaret};
+    }
+    FGoalX = -1;
+}
+
+void TMemo::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    FClicks = 2;
+    FLastClick.start();
+    FLastClickAt = event->position().toPoint();
+    FSelecting = true;
+    FSelectionUnit = WordAt(FBuffer, OffsetAt(FLastClickAt));
+    Select(FSelectionUnit.first, FSelectionUnit.second);
+}
+
+void TMemo::ExtendMouseSelection(QPoint point)
+{
+    const qsizetype offset = OffsetAt(point);
+    std::pair<qsizetype, qsizetype> unit{offset, offset};
+    if (FClicks == 2) {
+        unit = WordAt(FBuffer, offset);
+    } else if (FClicks == 3) {
+        const int line = FLines.LineOf(offset);
+        unit = {FLines.Start(line), line + 1 < FLines.Count() ? FLines.Start(line + 1) : FBuffer.Length()};
+    }
+    // The selection always covers the unit first clicked.
+    if (unit.first < FSelectionUnit.first)
+        FAnchor = FSelectionUnit.second, FCaret = unit.first;
+    else
+        FAnchor = FSelectionUnit.first, FCaret = std::max(unit.second, FSelectionUnit.second);
+    ScrollCaretIntoView();
+    SelectionChanged();
+}
+
+void TMemo::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!FSelecting || !(event->buttons() & Qt::LeftButton))
+        return;
+    FMouseAt = event->position().toPoint();
+    ExtendMouseSelection(FMouseAt);
+    if (viewport()->rect().contains(FMouseAt))
+        FAutoScroll.stop();
+    else if (!FAutoScroll.isActive())
+        FAutoScroll.start(50, this);
+}
+
+void TMemo::AutoScroll()
+{
+    const QRect area = viewport()->rect();
+    if (FMouseAt.y() < area.top())
+        FView.ScrollRows(-1);
+    else if (FMouseAt.y() > area.bottom())
+        FView.ScrollRows(1);
+    constexpr qsizetype columns = 8;
+    if (FMouseAt.x() < area.left())
+        FView.SetLeftColumn(FView.LeftColumn() - columns);
+    else if (FMouseAt.x() > area.right())
+        FView.SetLeftColumn(FView.LeftColumn() + columns);
+    const QPoint inside(std::clamp(FMouseAt.x(), area.left() - 1, area.right() + 1),
+                        std::clamp(FMouseAt.y(), area.top(), area.bottom()));
+    ExtendMouseSelection(inside);
+    SyncScrollBars();
+    viewport()->update();
+}
+
 void TMemo::mouseReleaseEvent(QMouseEvent *event)
 {
-    QsciScintilla::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && FSelecting) {
+        FSelecting = false;
+        FAutoScroll.stop();
+        OfferPrimarySelection();
+    } else if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() &&
+               !FReadOnly) {
+        MoveCaret(OffsetAt(event->position().toPoint()), false);
+        PasteFrom(QClipboard::Selection);
+    }
     if (OnMouseUp) {
         const QPoint at = event->position().toPoint();
         RunGuarded([&] { OnMouseUp(this, event->button(), ShiftOf(event->modifiers()), at.x(), at.y()); });
     }
 }
 
+void TMemo::wheelEvent(QWheelEvent *event)
+{
+    FWheelRest += event->angleDelta();
+    const int lines = QApplication::wheelScrollLines();
+    const int rows = FWheelRest.y() / 120 * lines;
+    const int columns = FWheelRest.x() / 120 * lines * 3;
+    FWheelRest = QPoint(FWheelRest.x() % 120, FWheelRest.y() % 120);
+    if (rows != 0)
+        FView.ScrollRows(-rows);
+    if (columns != 0)
+        FView.SetLeftColumn(FView.LeftColumn() - columns);
+    SyncScrollBars();
+    viewport()->update();
+    event->accept();
+}
+
+void TMemo::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    const bool selection = SelLength() > 0;
+    auto add = [&](const char *context, const char *text, bool enabled, auto action) {
+        QAction *item = menu.addAction(QtText(context, text));
+        item->setEnabled(enabled);
+        connect(item, &QAction::triggered, this, [this, action] { RunGuarded([&] { (this->*action)(); }); });
+    };
+    const char *context = "QWidgetTextControl";
+    const bool clipboardText = !QGuiApplication::clipboard()->text().isEmpty();
+    add(context, "&Undo", !FReadOnly && FUndo.CanUndo(), &TMemo::Undo);
+    menu.addSeparator();
+    add(context, "Cu&t", !FReadOnly && selection, &TMemo::CutToClipboard);
+    add(context, "&Copy", selection, &TMemo::CopyToClipboard);
+    add(context, "&Paste", !FReadOnly && clipboardText, &TMemo::PasteFromClipboard);
+    add(context, "Delete", !FReadOnly && selection, &TMemo::ClearSelection);
+    menu.addSeparator();
+    add(context, "Select All", FBuffer.Length() > 0, &TMemo::SelectAll);
+    menu.exec(event->globalPos());
+}
+
+// ---------------------------------------------------------------------------
+// Input methods
+
+void TMemo::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (FReadOnly) {
+        event->ignore();
+        return;
+    }
+    if (event->replacementLength() > 0) {
+        const qsizetype from = Normalized(FCaret + event->replacementStart());
+        Select(from, Normalized(from + event->replacementLength()));
+    }
+    if (!event->commitString().isEmpty() || event->replacementLength() > 0)
+        TypeText(event->commitString());
+    QList<QTextLayout::FormatRange> formats;
+    FPreeditCursor = int(event->preeditString().size());
+    for (const QInputMethodEvent::Attribute &attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor) {
+            FPreeditCursor = attribute.start;
+        } else if (attribute.type == QInputMethodEvent::TextFormat) {
+            const QTextCharFormat format = qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
+            if (format.isValid())
+                formats.append({attribute.start, attribute.length, format});
+        }
+    }
+    if (!event->preeditString().isEmpty() && FAnchor != FCaret)
+        ReplaceSelectionByUser(QString(), TEditKind::Other);
+    if (event->preeditString().isEmpty())
+        FPreeditCursor = 0;
+    FLayout.SetPreedit(FCaret, event->preeditString(), formats);
+    ScrollCaretIntoView();
+    event->accept();
+}
+
+QVariant TMemo::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    auto *self = const_cast<TMemo *>(this);
+    // Around the caret only: a line may be millions of characters long.
+    constexpr qsizetype Around = 512;
+    const int line = FLines.LineOf(FCaret);
+    const qsizetype lineStart = FLines.Start(line);
+    const qsizetype from = std::max(lineStart, FCaret - Around);
+    const qsizetype to = std::min(lineStart + FLayout.LineLength(line), FCaret + Around);
+    switch (query) {
+    case Qt::ImEnabled: return true;
+    case Qt::ImHints: return int(Qt::ImhMultiLine);
+    case Qt::ImFont: return font();
+    case Qt::ImCursorRectangle: {
+        QRect caret = self->FView.CaretRect(FCaret, FPreeditCursor);
+        if (caret.isNull())
+            caret = QRect(0, 0, 1, FLayout.RowHeight());
+        return caret.translated(viewport()->geometry().topLeft());
+    }
+    case Qt::ImSurroundingText: return FBuffer.Read(from, to - from);
+    case Qt::ImCursorPosition: return int(FCaret - from);
+    case Qt::ImAnchorPosition: return int(std::clamp(FAnchor, from, to) - from);
+    case Qt::ImCurrentSelection: return FBuffer.Read(SelStart(), std::min<qsizetype>(SelLength(), 2 * Around));
+    case Qt::ImAbsolutePosition: return int(FCaret);
+    default: return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Dropped files
+
 void TMemo::dragEnterEvent(QDragEnterEvent *event)
 {
     if (HasLocalFiles(event->mimeData()))
         event->acceptProposedAction();
     else
-        QsciScintilla::dragEnterEvent(event);
+        event->ignore();
 }
 
 void TMemo::dragMoveEvent(QDragMoveEvent *event)
@@ -699,13 +1101,13 @@ void TMemo::dragMoveEvent(QDragMoveEvent *event)
     if (HasLocalFiles(event->mimeData()))
         event->acceptProposedAction();
     else
-        QsciScintilla::dragMoveEvent(event);
+        event->ignore();
 }
 
 void TMemo::dropEvent(QDropEvent *event)
 {
     if (!HasLocalFiles(event->mimeData())) {
-        QsciScintilla::dropEvent(event);
+        event->ignore();
         return;
     }
     event->acceptProposedAction();
@@ -715,11 +1117,4 @@ void TMemo::dropEvent(QDropEvent *event)
             files << LocalFileOfUrl(url);
     if (OnDropFiles)
         RunGuarded([&] { OnDropFiles(files); });
-}
-
-void TMemo::focusOutEvent(QFocusEvent *event)
-{
-    QsciScintilla::focusOutEvent(event);
-    if (!FHideSelection)
-        Send(SCI_HIDESELECTION, 0);
 }

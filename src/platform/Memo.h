@@ -3,11 +3,21 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
-#include <Qsci/qsciscintilla.h>
+#include <QAbstractScrollArea>
+#include <QClipboard>
+#include <QBasicTimer>
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QPointer>
 #include <functional>
 
 #include "platform/Font.h"
 #include "platform/TextCodec.h"
+#include "platform/edit/Layout.h"
+#include "platform/edit/LineIndex.h"
+#include "platform/edit/TextBuffer.h"
+#include "platform/edit/UndoStack.h"
+#include "platform/edit/View.h"
 
 class QObject;
 using TObject = QObject;
@@ -19,6 +29,8 @@ using TShiftState = unsigned;
 enum TScrollStyle { ssVertical, ssBoth };
 
 class TMemo;
+struct TKeyCommand;
+enum class TEditCommand;
 
 // The edit control's content as lines. Lines are logical lines (never display
 // rows under word wrap) and are read whole.
@@ -62,19 +74,22 @@ private:
     friend class TMemo;
 };
 
-// The multi-line edit control, over QScintilla. Offsets and lengths are UTF-16
-// code units from 0 with a line break counting two (CR LF); an offset between
-// the halves of a surrogate pair means the start of the pair.
-class TMemo : public QsciScintilla {
+// The multi-line edit control (its parts are in platform/edit). Offsets and
+// lengths are UTF-16 code units from 0 with a line break counting two
+// (CR LF); an offset between the halves of a surrogate pair means the start
+// of the pair.
+class TMemo : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit TMemo(QWidget *parent = nullptr);
+    ~TMemo() override;
 
     TMemoLines Lines{*this};
 
     QString Text() const;
-    // The content as the control holds it, UTF-8; valid until the next change.
-    QByteArrayView Utf8View() const;
+    // The whole content as one contiguous view, for writing it out; valid
+    // until the next change.
+    QStringView TextView();
     // Replaces everything; not undoable, so the undo history is emptied. Skipped
     // when the text is equal; marks the control modified when it changed.
     void SetText(const QString &text);
@@ -95,9 +110,9 @@ public:
 
     bool Modified() const { return FModified; }
     void SetModified(bool modified);
-    bool ReadOnly() const;
+    bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool readOnly);
-    bool WordWrap() const;
+    bool WordWrap() const { return FView.WordWrap(); }
     void SetWordWrap(bool wrap);
     TScrollStyle ScrollBars() const { return FScrollBars; }
     void SetScrollBars(TScrollStyle style);
@@ -105,12 +120,13 @@ public:
     void SetFont(const TFont &font);
     bool HideSelection() const { return FHideSelection; }
     void SetHideSelection(bool hide);
+    bool CanUndo() const { return FUndo.CanUndo(); }
+    // The logical line shown at the top.
+    int FirstVisibleLine() const { return FView.Top().Line; }
 
     // The control's requests.
     void Undo();
     void Redo();
-    void undo() override;
-    void redo() override;
     void CutToClipboard();
     void CopyToClipboard();
     void PasteFromClipboard();
@@ -141,32 +157,109 @@ public:
     // The largest text the control holds, in UTF-16 code units.
     static constexpr qsizetype Capacity = 0x7FFFFFF0;
 
+    // For the accessibility interface: the caret, the selection's ends and
+    // the geometry of the text.
+    qsizetype CaretOffset() const { return FCaret; }
+    qsizetype AnchorOffset() const { return FAnchor; }
+    void Select(qsizetype anchor, qsizetype caret);
+    QRect CharacterRect(qsizetype offset);
+    qsizetype OffsetAt(QPoint viewportPoint);
+
 protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    // Tab is a character here, not a move to the next control.
+    bool focusNextPrevChild(bool) override { return false; }
 
 private:
     friend class TMemoLines;
-    long Send(unsigned msg, unsigned long wParam = 0, long lParam = 0) const;
-    long Send(unsigned msg, unsigned long wParam, const char *lParam) const;
-    // UTF-16 offset <-> byte position of the component.
-    long PositionOf(int offset) const;
-    int OffsetOf(long position) const;
-    long SelectionStartPosition() const;
-    long SelectionEndPosition() const;
-    QString TextRange(long start, long end) const;
-    // Replaces the whole content without undo, leaving the modified flag to
-    // the caller.
-    void ReplaceAll(const QByteArray &utf8);
-    void RestrictKeysToPlainEditing();
+    // The edit itself: the text, the line index and the layouts; marks the
+    // control modified. Selection and undo are the callers' part.
+    void Apply(qsizetype offset, qsizetype removed, QStringView text);
+    // Replaces the whole text by one that the control takes over.
+    void ApplyWhole(QString text);
+    // A replacement of the selection as one undo step of the given kind.
+    void ReplaceRange(qsizetype from, qsizetype to, const QString &text, TEditKind kind);
+    void ReplaceSelectionByUser(const QString &text, TEditKind kind);
+    void SwapStep(TEditStep &step);
+    void CheckCapacity(qsizetype removed, qsizetype inserted) const;
+    qsizetype Normalized(qsizetype offset) const;
+    // Moves the caret; keeps the anchor when extending.
+    void MoveCaret(qsizetype offset, bool extend);
+    void Run(const TKeyCommand &command);
+    qsizetype MovedCaret(TEditCommand command);
+    qsizetype CharacterStep(qsizetype offset, int direction) const;
+    void DeleteBy(TEditCommand command);
+    void TypeText(const QString &text);
+    void CopySelection(QClipboard::Mode mode) const;
+    void PasteFrom(QClipboard::Mode mode);
+    void OfferPrimarySelection();
+    // The primary selection offered last keeps its text before an edit.
+    void FreezePrimarySelection();
+    QString SelectedTextForClipboard() const;
+    void ExtendMouseSelection(QPoint point);
+    void AutoScroll();
+    void ScrollCaretIntoView();
+    void SyncScrollBars();
+    void ApplyScrollBarPolicies();
+    void RestartCaretBlink();
+    void TextChanged();
+    void SelectionChanged();
+    bool ShowsSelection() const;
 
+    TTextBuffer FBuffer;
+    TLineIndex FLines;
+    TLayout FLayout{FBuffer, FLines};
+    TView FView{FLayout};
+    TUndoStack FUndo;
+    qsizetype FAnchor = 0;
+    qsizetype FCaret = 0;
+    // The x the caret keeps while moving up and down; -1 when it is to be
+    // taken from the caret.
+    qreal FGoalX = -1;
     bool FModified = false;
+    bool FReadOnly = false;
     bool FHideSelection = true;
+    bool FOvertype = false;
+    bool FCaretShown = true;
     TScrollStyle FScrollBars = ssVertical;
     TFont FFont;
+    int FPreeditCursor = 0;
+    qsizetype FLongestLine = -1; // -1 when it has to be measured again
+    QBasicTimer FCaretBlink;
+    QBasicTimer FAutoScroll;
+    // Mouse selection: whether the left button is down, the clicks in a
+    // row (1 to 3) and where the last one was.
+    bool FSelecting = false;
+    int FClicks = 0;
+    QElapsedTimer FLastClick;
+    QPoint FLastClickAt;
+    QPoint FMouseAt;
+    std::pair<qsizetype, qsizetype> FSelectionUnit{0, 0};
+    bool FSyncingScrollBars = false;
+    QPointer<QMimeData> FPrimarySelection;
+    // Wheel turns smaller than one step, kept until they add up to one.
+    QPoint FWheelRest;
 };
+
+// Makes screen readers see the control's text.
+void InstallMemoAccessibility();

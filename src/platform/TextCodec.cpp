@@ -145,13 +145,13 @@ QString NormaliseText(QString text, bool &substituted)
     return result;
 }
 
-QByteArray EncodeCodePage(const QString &text, const QString &codeset)
+QByteArray EncodeCodePage(QStringView text, const QString &codeset)
 {
     TIconv converter(codeset, QStringLiteral("UTF-16LE"));
     if (!converter.Valid())
         return text.toLatin1();
     QByteArray result(text.size() * 2 + 16, Qt::Uninitialized);
-    char *in = reinterpret_cast<char *>(const_cast<QChar *>(text.constData()));
+    char *in = reinterpret_cast<char *>(const_cast<char16_t *>(text.utf16()));
     size_t inLeft = size_t(text.size()) * 2;
     char *out = result.data();
     size_t outLeft = size_t(result.size());
@@ -186,58 +186,10 @@ QByteArray EncodeCodePage(const QString &text, const QString &codeset)
     return result;
 }
 
-// Checks UTF-8 and counts the CR and LF bytes that are not part of a CR LF
-// pair. False when a byte sequence is invalid.
-bool ScanUtf8(const unsigned char *p, qsizetype n, qsizetype &loneBreaks)
-{
-    loneBreaks = 0;
-    for (qsizetype i = 0; i < n;) {
-        const unsigned char c = p[i];
-        if (c >= 0x80) {
-            const int length = ValidUtf8SequenceLength(p + i, n - i);
-            if (length == 0)
-                return false;
-            i += length;
-            continue;
-        }
-        if (c == '\r' && i + 1 < n && p[i + 1] == '\n')
-            i += 2;
-        else {
-            loneBreaks += c == '\r' || c == '\n';
-            ++i;
-        }
-    }
-    return true;
-}
-
-QByteArray NormaliseUtf8Breaks(const unsigned char *p, qsizetype n, qsizetype loneBreaks)
-{
-    QByteArray result(n + loneBreaks, Qt::Uninitialized);
-    char *out = result.data();
-    for (qsizetype i = 0; i < n; ++i) {
-        const unsigned char c = p[i];
-        if (c == '\r' || c == '\n') {
-            *out++ = '\r';
-            *out++ = '\n';
-            if (c == '\r' && i + 1 < n && p[i + 1] == '\n')
-                ++i;
-        } else {
-            *out++ = char(c);
-        }
-    }
-    return result;
-}
-
 // LF when the text has a line break and every one is a lone LF.
 TLineBreaks LineBreaksOf(QStringView text)
 {
     return text.contains(u'\n') && !text.contains(u'\r') ? TLineBreaks::Lf : TLineBreaks::CrLf;
-}
-
-// The same for UTF-8, whose CR and LF bytes are never part of another character.
-TLineBreaks LineBreaksOf(QByteArrayView bytes)
-{
-    return bytes.contains('\n') && !bytes.contains('\r') ? TLineBreaks::Lf : TLineBreaks::CrLf;
 }
 
 // A file that is not UTF-8 in a UTF-8 code page, read in the user's legacy
@@ -253,6 +205,22 @@ bool DecodeLegacy(const char *data, qsizetype size, const QString &legacyCodeset
     text = std::move(decoded);
     return true;
 }
+
+// The text in the encoding, without a signature.
+QByteArray EncodeBody(QStringView text, const TEncoding &encoding)
+{
+    switch (encoding.kind) {
+    case TEncoding::UTF8: return text.toUtf8();
+    case TEncoding::UTF16LE: return QStringEncoder(QStringConverter::Utf16LE).encode(text);
+    case TEncoding::UTF16BE: return QStringEncoder(QStringConverter::Utf16BE).encode(text);
+    case TEncoding::Ansi: break;
+    }
+    return IsUtf8Name(encoding.Codeset) ? text.toUtf8() : EncodeCodePage(text, encoding.Codeset);
+}
+
+// Text written with LF line breaks is encoded in pieces of this many code
+// units.
+constexpr qsizetype LfPieceLength = 1 << 20;
 
 } // namespace
 
@@ -333,50 +301,22 @@ TDecodedText DecodeText(const QByteArray &bytes, const QString &ansiCodeset, con
     return result;
 }
 
-TDecodedUtf8 DecodeTextToUtf8(const QByteArray &bytes, const QString &ansiCodeset, const QString &legacyCodeset)
+QByteArray EncodeText(QStringView text, const TEncoding &encoding, TLineBreaks lineBreaks)
 {
-    const bool signature = bytes.startsWith("\xEF\xBB\xBF");
-    const bool noOtherSignature = !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF");
-    if (signature || (noOtherSignature && IsUtf8Name(ansiCodeset))) {
-        const qsizetype skip = signature ? 3 : 0;
-        const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData()) + skip;
-        const qsizetype n = bytes.size() - skip;
-        qsizetype loneBreaks = 0;
-        if (ScanUtf8(p, n, loneBreaks)) {
-            const TEncoding encoding = signature ? TEncoding{TEncoding::UTF8, {}} : TEncoding::AnsiOf(ansiCodeset);
-            const TLineBreaks lineBreaks = LineBreaksOf(QByteArrayView(p, n));
-            if (loneBreaks == 0)
-                return {skip == 0 ? bytes : bytes.sliced(skip), encoding, lineBreaks, false};
-            return {NormaliseUtf8Breaks(p, n, loneBreaks), encoding, lineBreaks, false};
-        }
-    }
-    TDecodedText decoded = DecodeText(bytes, ansiCodeset, legacyCodeset);
-    return {decoded.Text.toUtf8(), decoded.Encoding, decoded.LineBreaks, decoded.HadSubstitutes};
-}
-
-QByteArray EncodeText(const QString &text, const TEncoding &encoding, TLineBreaks lineBreaks)
-{
-    const QString written = lineBreaks == TLineBreaks::Lf ? QString(text).replace(u"\r\n"_qs, u"\n"_qs) : text;
-    switch (encoding.kind) {
-    case TEncoding::UTF8: return Utf8Signature + written.toUtf8();
-    case TEncoding::UTF16LE: {
-        QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
-        return encoder.encode(written);
-    }
-    case TEncoding::UTF16BE: {
-        QStringEncoder encoder(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom);
-        return encoder.encode(written);
-    }
-    case TEncoding::Ansi: break;
-    }
-    return IsUtf8Name(encoding.Codeset) ? written.toUtf8() : EncodeCodePage(written, encoding.Codeset);
-}
-
-QByteArray WithLineBreaks(QByteArrayView utf8, TLineBreaks lineBreaks)
-{
+    QByteArray result = SignatureOf(encoding);
     if (lineBreaks == TLineBreaks::CrLf)
-        return QByteArray::fromRawData(utf8.data(), utf8.size());
-    return utf8.toByteArray().replace("\r\n", "\n");
+        return result.append(EncodeBody(text, encoding));
+    // Every CR LF is written as LF, a piece at a time, so that the copy
+    // stays small. A piece never ends inside a surrogate pair or between the
+    // CR and the LF of a line break.
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = std::min(start + LfPieceLength, text.size());
+        while (end < text.size() && end > start + 1 && (text[end - 1].isHighSurrogate() || text[end - 1] == u'\r'))
+            --end;
+        result.append(EncodeBody(text.sliced(start, end - start).toString().replace(u"\r\n"_qs, u"\n"_qs), encoding));
+        start = end;
+    }
+    return result;
 }
 
 bool IsUtf8Encoding(const TEncoding &encoding)

@@ -37,26 +37,10 @@ struct TDecodedText {
 // file decodes in it without error; that code page is then its encoding.
 TDecodedText DecodeText(const QByteArray &bytes, const QString &ansiCodeset, const QString &legacyCodeset = {});
 
-// The same as DecodeText, with the text as UTF-8. A UTF-8 file (with the
-// signature, or without it in a UTF-8 code page) that is valid takes a fast
-// path: it is checked and its line breaks normalised without a round trip
-// through UTF-16.
-struct TDecodedUtf8 {
-    QByteArray Utf8;
-    TEncoding Encoding;
-    TLineBreaks LineBreaks = TLineBreaks::CrLf;
-    bool HadSubstitutes = false;
-};
-TDecodedUtf8 DecodeTextToUtf8(const QByteArray &bytes, const QString &ansiCodeset,
-                              const QString &legacyCodeset = {});
-
 // The bytes of a file holding text in the encoding, signature first, every
 // CR LF written as the line breaks ask. A character the code page cannot hold
 // becomes its default character '?'.
-QByteArray EncodeText(const QString &text, const TEncoding &encoding, TLineBreaks lineBreaks = TLineBreaks::CrLf);
-// UTF-8 text with every CR LF written as the line breaks ask; for CR LF the
-// bytes themselves, not a copy.
-QByteArray WithLineBreaks(QByteArrayView utf8, TLineBreaks lineBreaks);
+QByteArray EncodeText(QStringView text, const TEncoding &encoding, TLineBreaks lineBreaks = TLineBreaks::CrLf);
 // Length of the valid UTF-8 sequence at p (at most n bytes), or 0. Overlong
 // forms and encoded surrogates are invalid.
 int ValidUtf8SequenceLength(const unsigned char *p, qsizetype n);

@@ -1,4 +1,4 @@
-// The edit control's contract, against the real QScintilla widget.
+// The edit control's contract, against the real widget.
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>

@@ -257,9 +257,9 @@ TEST(ReplaceAllTest, WritesBackOnceWithoutUndoAndShowsTheTop)
     ReplaceAllInEdit(&memo, QStringLiteral("cat"), QStringLiteral("dog"), frDown | frReplaceAll);
     EXPECT_EQ(memo.Text(), QString(text).replace(QStringLiteral("cat"), QStringLiteral("dog")));
     EXPECT_EQ(memo.SelStart(), 299 * 10 + 8);
-    EXPECT_EQ(memo.firstVisibleLine(), 0);
+    EXPECT_EQ(memo.FirstVisibleLine(), 0);
     EXPECT_TRUE(memo.Modified());
-    EXPECT_FALSE(memo.isUndoAvailable());
+    EXPECT_FALSE(memo.CanUndo());
 }
 
 } // namespace

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QtGlobal>
+#include <optional>
+
+#include "platform/Memo.h"
+
+class QKeyEvent;
+class TTextBuffer;
+
+// The keys the control serves itself: caret movement (with Shift the same
+// movement extends the selection) and editing. Every other key, above all
+// the window's shortcuts, is left alone.
+enum class TEditCommand {
+    CharLeft, CharRight, WordLeft, WordRight, LineUp, LineDown, RowStart, RowEnd,
+    PageUp, PageDown, DocumentStart, DocumentEnd,
+    DeleteBack, DeleteForward, DeleteWordBack, DeleteWordForward,
+    Newline, Tab, ToggleOvertype, Undo, Redo, Cut, Copy, Paste,
+};
+
+struct TKeyCommand {
+    TEditCommand Command;
+    bool Extend = false; // Shift held with a movement
+};
+
+std::optional<TKeyCommand> CommandOf(const QKeyEvent *event);
+// Text typed with the key, when it is text to insert.
+bool IsTypedText(const QKeyEvent *event);
+bool IsMovement(TEditCommand command);
+
+// Key codes of the classic virtual-key set, which the window's key handler
+// tests.
+quint16 VirtualKeyOf(const QKeyEvent *event);
+TShiftState ShiftOf(Qt::KeyboardModifiers modifiers);
+// The character a key produces, as one UTF-16 code unit; Ctrl with a letter
+// gives the control character 1 to 26. 0 when the key gives no single
+// character.
+char16_t CharacterOf(const QKeyEvent *event);
+
+// Word movement and word selection: a word is a run of letters, digits and
+// '_', or a run of other visible characters; white space separates words.
+qsizetype NextWordStart(const TTextBuffer &buffer, qsizetype offset);
+qsizetype PreviousWordStart(const TTextBuffer &buffer, qsizetype offset);
+// The word (or run of white space) around the offset, as [first, second).
+std::pair<qsizetype, qsizetype> WordAt(const TTextBuffer &buffer, qsizetype offset);

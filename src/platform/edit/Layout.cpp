@@ -1,0 +1,153 @@
+#include "platform/edit/Layout.h"
+
+#include <QFontMetricsF>
+#include <QTextOption>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/edit/LineIndex.h"
+#include "platform/edit/TextBuffer.h"
+
+namespace {
+
+// Layouts kept at most; the screen never needs nearly as many.
+constexpr size_t CacheLimit = 4096;
+
+quint64 KeyOf(int line, int chunk)
+{
+    return (quint64(quint32(line)) << 32) | quint32(chunk);
+}
+
+} // namespace
+
+void TLayout::SetFont(const QFont &font)
+{
+    FFont = font;
+    Measure();
+    Invalidate();
+}
+
+void TLayout::Measure()
+{
+    const QFontMetricsF metrics(FFont);
+    FAverageCharWidth = std::max<qreal>(1, metrics.horizontalAdvance(QLatin1Char('x')));
+    FTabDistance = 8 * std::max<qreal>(1, metrics.horizontalAdvance(QLatin1Char(' ')));
+    FRowHeight = std::max(1, int(std::ceil(metrics.ascent() + metrics.descent())));
+}
+
+void TLayout::SetWrapWidth(qreal width)
+{
+    if (width == FWrapWidth)
+        return;
+    FWrapWidth = width;
+    Invalidate();
+}
+
+void TLayout::SetPreedit(qsizetype offset, const QString &text, const QList<QTextLayout::FormatRange> &formats)
+{
+    FPreeditOffset = text.isEmpty() ? -1 : offset;
+    FPreedit = text;
+    FPreeditFormats = formats;
+    Invalidate();
+}
+
+void TLayout::Invalidate()
+{
+    FCache.clear();
+}
+
+int TLayout::LineCount() const
+{
+    return FLines.Count();
+}
+
+int TLayout::LineOf(qsizetype offset) const
+{
+    return FLines.LineOf(offset);
+}
+
+qsizetype TLayout::LineStart(int line) const
+{
+    return FLines.Start(line);
+}
+
+qsizetype TLayout::LineLength(int line) const
+{
+    const qsizetype start = FLines.Start(line);
+    if (line + 1 >= FLines.Count())
+        return FBuffer.Length() - start;
+    const qsizetype next = FLines.Start(line + 1);
+    return next - LineBreakLengthBefore(FBuffer, next) - start;
+}
+
+qsizetype TLayout::ChunkStart(int line, int chunk) const
+{
+    const qsizetype column = qsizetype(chunk) * ChunkLength;
+    if (column == 0)
+        return 0;
+    const qsizetype at = LineStart(line) + column;
+    const bool splitsPair = at < FBuffer.Length() && QChar::isLowSurrogate(FBuffer.At(at)) &&
+                            QChar::isHighSurrogate(FBuffer.At(at - 1));
+    return splitsPair ? column + 1 : column;
+}
+
+int TLayout::ChunkCount(int line) const
+{
+    const qsizetype length = LineLength(line);
+    int count = int(std::max<qsizetype>(1, (length + ChunkLength - 1) / ChunkLength));
+    if (count > 1 && ChunkStart(line, count - 1) >= length)
+        --count;
+    return count;
+}
+
+int TLayout::ChunkOf(int line, qsizetype column) const
+{
+    int chunk = int(std::min<qsizetype>(column / ChunkLength, ChunkCount(line) - 1));
+    if (chunk > 0 && column < ChunkStart(line, chunk))
+        --chunk;
+    return chunk;
+}
+
+const TChunkLayout &TLayout::Chunk(int line, int chunk)
+{
+    const quint64 key = KeyOf(line, chunk);
+    if (const auto found = FCache.find(key); found != FCache.end())
+        return *found->second;
+    if (FCache.size() >= CacheLimit)
+        FCache.clear();
+
+    auto piece = std::make_unique<TChunkLayout>();
+    const qsizetype begin = ChunkStart(line, chunk);
+    const qsizetype end = chunk + 1 < ChunkCount(line) ? ChunkStart(line, chunk + 1) : LineLength(line);
+    piece->Start = LineStart(line) + begin;
+    piece->Length = end - begin;
+
+    QTextOption option;
+    option.setTabStopDistance(FTabDistance);
+    option.setWrapMode(Wraps() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    QTextLayout &layout = piece->Layout;
+    layout.setText(FBuffer.Read(piece->Start, piece->Length));
+    layout.setFont(FFont);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    if (FPreeditOffset >= piece->Start && FPreeditOffset <= piece->Start + piece->Length &&
+        (FPreeditOffset < piece->Start + piece->Length || end == LineLength(line))) {
+        const int at = int(FPreeditOffset - piece->Start);
+        layout.setPreeditArea(at, FPreedit);
+        QList<QTextLayout::FormatRange> formats = FPreeditFormats;
+        for (QTextLayout::FormatRange &range : formats)
+            range.start += at;
+        layout.setFormats(formats);
+    }
+    layout.beginLayout();
+    int rows = 0;
+    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+        row.setLineWidth(Wraps() ? FWrapWidth : 1e9);
+        row.setPosition(QPointF(0, rows * FRowHeight));
+        ++rows;
+    }
+    layout.endLayout();
+    piece->Rows = std::max(1, rows);
+    piece->Width = layout.lineAt(0).cursorToX(int(piece->Length));
+    return *FCache.emplace(key, std::move(piece)).first->second;
+}

@@ -1,0 +1,108 @@
+#include "platform/edit/LineIndex.h"
+
+#include <algorithm>
+
+#include "platform/edit/TextBuffer.h"
+
+namespace {
+
+// Whether a line starts at `offset`: behind an LF, or behind a CR that no LF
+// follows.
+template <typename UnitAt>
+bool StartsLine(qsizetype offset, qsizetype length, UnitAt unitAt)
+{
+    if (offset <= 0 || offset > length)
+        return false;
+    const char16_t before = unitAt(offset - 1);
+    return before == u'\n' || (before == u'\r' && (offset == length || unitAt(offset) != u'\n'));
+}
+
+} // namespace
+
+void TLineIndex::Build(QStringView text)
+{
+    FStarts.clear();
+    FTextLength = text.size();
+    const char16_t *units = text.utf16();
+    auto unitAt = [units](qsizetype i) { return units[i]; };
+    for (qsizetype i = 0; i < FTextLength; ++i)
+        if ((units[i] == u'\n' || units[i] == u'\r') && StartsLine(i + 1, FTextLength, unitAt))
+            FStarts.push_back(i + 1);
+    FGapStart = FGapEnd = qsizetype(FStarts.size());
+}
+
+qsizetype TLineIndex::Start(int line) const
+{
+    return line <= 0 ? 0 : StartAt(line - 1);
+}
+
+int TLineIndex::LineOf(qsizetype offset) const
+{
+    // The number of starts at or before the offset.
+    qsizetype low = 0;
+    qsizetype high = qsizetype(FStarts.size()) - GapLength();
+    while (low < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        if (StartAt(middle) <= offset)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return int(low);
+}
+
+void TLineIndex::MoveGapTo(qsizetype index)
+{
+    while (FGapStart > index) {
+        --FGapStart;
+        --FGapEnd;
+        FStarts[size_t(FGapEnd)] = FTextLength - FStarts[size_t(FGapStart)];
+    }
+    while (FGapStart < index) {
+        FStarts[size_t(FGapStart)] = FTextLength - FStarts[size_t(FGapEnd)];
+        ++FGapStart;
+        ++FGapEnd;
+    }
+}
+
+void TLineIndex::Insert(qsizetype start)
+{
+    if (FGapStart == FGapEnd) {
+        const qsizetype tail = qsizetype(FStarts.size()) - FGapEnd;
+        const qsizetype grow = std::max<qsizetype>(64, qsizetype(FStarts.size()) / 8);
+        FStarts.insert(FStarts.begin() + FGapStart, size_t(grow), 0);
+        FGapEnd = qsizetype(FStarts.size()) - tail;
+    }
+    FStarts[size_t(FGapStart++)] = start;
+}
+
+void TLineIndex::Update(const TTextBuffer &buffer, qsizetype offset, qsizetype removed, qsizetype inserted)
+{
+    // Whether a line starts at x depends on the units at x - 1 and x, so only
+    // starts from offset to the end of the changed range can change.
+    MoveGapTo(LineOf(offset - 1));
+    while (FGapEnd < qsizetype(FStarts.size()) && FTextLength - FStarts[size_t(FGapEnd)] <= offset + removed)
+        ++FGapEnd;
+    FTextLength = buffer.Length();
+    auto unitAt = [&buffer](qsizetype i) { return buffer.At(i); };
+    for (qsizetype x = std::max<qsizetype>(offset, 1); x <= offset + inserted; ++x)
+        if (StartsLine(x, FTextLength, unitAt))
+            Insert(x);
+}
+
+qsizetype TLineIndex::LongestLineLength(const TTextBuffer &buffer) const
+{
+    qsizetype longest = 0;
+    const int count = Count();
+    for (int line = 0; line < count; ++line) {
+        const qsizetype end = line + 1 < count ? Start(line + 1) - LineBreakLengthBefore(buffer, Start(line + 1))
+                                               : buffer.Length();
+        longest = std::max(longest, end - Start(line));
+    }
+    return longest;
+}
+
+int LineBreakLengthBefore(const TTextBuffer &buffer, qsizetype start)
+{
+    return start >= 2 && buffer.At(start - 1) == u'\n' && buffer.At(start - 2) == u'\r' ? 2 : 1;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QStringView>
+#include <vector>
+
+class TTextBuffer;
+
+// The offsets where lines start. A line ends at CR LF, a lone CR or a lone LF;
+// line 0 starts at 0 and a text ending with a line break has an empty last
+// line. The starts live in a gap array like the text: those before the gap
+// are offsets from the text's start, those after it are distances from the
+// text's end, so an edit touches only the starts of the lines it changes.
+class TLineIndex {
+public:
+    // Rebuilds the index in one pass.
+    void Build(QStringView text);
+    // Brings the index up to date after `buffer` had `removed` units at
+    // `offset` replaced by `inserted` units.
+    void Update(const TTextBuffer &buffer, qsizetype offset, qsizetype removed, qsizetype inserted);
+
+    // The number of lines, counting an empty last line.
+    int Count() const { return int(FStarts.size() - GapLength()) + 1; }
+    qsizetype Start(int line) const;
+    // The line holding the offset; an offset inside a line break belongs to
+    // the line it ends.
+    int LineOf(qsizetype offset) const;
+    // The longest line's length, line breaks not counted.
+    qsizetype LongestLineLength(const TTextBuffer &buffer) const;
+
+private:
+    qsizetype GapLength() const { return FGapEnd - FGapStart; }
+    // Starts after line 0, i.e. line i + 1 starts at StartAt(i).
+    qsizetype StartAt(qsizetype i) const
+    {
+        return i < FGapStart ? FStarts[size_t(i)] : FTextLength - FStarts[size_t(i + GapLength())];
+    }
+    void MoveGapTo(qsizetype index);
+    void Insert(qsizetype start);
+
+    std::vector<qsizetype> FStarts;
+    qsizetype FGapStart = 0;
+    qsizetype FGapEnd = 0;
+    qsizetype FTextLength = 0;
+};
+
+// The length of the line break that ends just before `start`, the start of a
+// line after the first.
+int LineBreakLengthBefore(const TTextBuffer &buffer, qsizetype start);

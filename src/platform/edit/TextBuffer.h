@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// The document's UTF-16 code units in a gap buffer: an edit moves the gap to
+// its place and changes the text there, so typing anywhere in a large
+// document costs the distance from the last edit, not the document's size.
+class TTextBuffer {
+public:
+    qsizetype Length() const { return FData.size() - GapLength(); }
+    char16_t At(qsizetype offset) const
+    {
+        return Units()[offset < FGapStart ? offset : offset + GapLength()];
+    }
+    // The units from offset to offset + length; the range must lie in the text.
+    QString Read(qsizetype offset, qsizetype length) const;
+    // The whole text as one contiguous view, valid until the next change;
+    // closes the gap by moving it to the end.
+    QStringView View();
+    QString Text() const { return Read(0, Length()); }
+
+    void Replace(qsizetype offset, qsizetype removeLength, QStringView text);
+    // Takes the text over as it is: the gap starts at the end.
+    void Assign(QString text);
+    // Gives the whole text away without copying it; the buffer is empty.
+    QString Release();
+
+private:
+    qsizetype GapLength() const { return FGapEnd - FGapStart; }
+    const char16_t *Units() const { return reinterpret_cast<const char16_t *>(FData.constData()); }
+    char16_t *MutableUnits() { return reinterpret_cast<char16_t *>(FData.data()); }
+    void MoveGapTo(qsizetype offset);
+    void EnsureGap(qsizetype length);
+
+    QString FData;
+    qsizetype FGapStart = 0;
+    qsizetype FGapEnd = 0;
+};

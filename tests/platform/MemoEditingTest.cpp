@@ -1,0 +1,190 @@
+// The edit control as a user drives it: keys, undo steps, the clipboard, the
+// window's shortcuts and the palette.
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "platform/Memo.h"
+
+namespace {
+
+class MemoEditingTest : public testing::Test {
+protected:
+    TMemo Memo;
+
+    void SetUp() override
+    {
+        Memo.resize(400, 200);
+        Memo.show();
+        Memo.setFocus();
+    }
+    void Load(const QString &text, int caret)
+    {
+        Memo.SetText(text);
+        Memo.SetSelStart(caret);
+    }
+};
+
+TEST_F(MemoEditingTest, KeysDeleteCharactersAndWords)
+{
+    struct Case {
+        QString text;
+        int caret;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString result;
+        int caretAfter;
+    } cases[] = {
+        {"one two three", 7, Qt::Key_Backspace, Qt::ControlModifier, "one  three", 4},
+        {"one two three", 4, Qt::Key_Delete, Qt::ControlModifier, "one three", 4},
+        {"one two  ", 9, Qt::Key_Backspace, Qt::ControlModifier, "one ", 4},
+        {"ab\r\ncd", 4, Qt::Key_Backspace, Qt::NoModifier, "abcd", 2},
+        {"ab\r\ncd", 2, Qt::Key_Delete, Qt::NoModifier, "abcd", 2},
+        {"a\U0001F600b", 3, Qt::Key_Backspace, Qt::NoModifier, "ab", 1},
+        {"ab", 1, Qt::Key_Return, Qt::NoModifier, "a\r\nb", 3},
+        {"ab", 1, Qt::Key_Tab, Qt::NoModifier, "a\tb", 2},
+    };
+    for (const Case &c : cases) {
+        Load(c.text, c.caret);
+        QTest::keyClick(&Memo, c.key, c.modifiers);
+        EXPECT_EQ(Memo.Text(), c.result) << c.text.toStdString() << " " << c.key;
+        EXPECT_EQ(Memo.SelStart(), c.caretAfter) << c.text.toStdString() << " " << c.key;
+    }
+}
+
+TEST_F(MemoEditingTest, CaretMovesByCharactersWordsAndLinesAndShiftExtends)
+{
+    Load("ab cd\r\nxyz", 0);
+    QTest::keyClick(&Memo, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(Memo.SelStart(), 3);
+    QTest::keyClick(&Memo, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(Memo.SelText(), QStringLiteral("cd"));
+    QTest::keyClick(&Memo, Qt::Key_Right);
+    QTest::keyClick(&Memo, Qt::Key_Right);
+    EXPECT_EQ(Memo.SelStart(), 7); // over CR LF at once
+    QTest::keyClick(&Memo, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Memo.SelText(), QStringLiteral("xyz"));
+    QTest::keyClick(&Memo, Qt::Key_Up);
+    EXPECT_EQ(Memo.CaretPos().y(), 0);
+}
+
+TEST_F(MemoEditingTest, TypingIsUndoneWordByWordAndDeletionsInOneStep)
+{
+    Load("", 0);
+    QTest::keyClicks(&Memo, QStringLiteral("ab cd"));
+    EXPECT_EQ(Memo.Text(), QStringLiteral("ab cd"));
+    Memo.Undo();
+    EXPECT_EQ(Memo.Text(), QStringLiteral("ab "));
+    Memo.Undo();
+    EXPECT_EQ(Memo.Text(), QString());
+    Memo.Redo();
+    Memo.Redo();
+    EXPECT_EQ(Memo.Text(), QStringLiteral("ab cd"));
+
+    QTest::keyClick(&Memo, Qt::Key_Backspace);
+    QTest::keyClick(&Memo, Qt::Key_Backspace);
+    EXPECT_EQ(Memo.Text(), QStringLiteral("ab "));
+    Memo.Undo();
+    EXPECT_EQ(Memo.Text(), QStringLiteral("ab cd"));
+    EXPECT_EQ(Memo.SelStart(), 5);
+    EXPECT_EQ(Memo.SelLength(), 0);
+}
+
+TEST_F(MemoEditingTest, InsertTogglesOvertype)
+{
+    Load("abc\r\nd", 2);
+    QTest::keyClick(&Memo, Qt::Key_Insert);
+    QTest::keyClicks(&Memo, QStringLiteral("XYZ"));
+    EXPECT_EQ(Memo.Text(), QStringLiteral("abXYZ\r\nd"));
+    Memo.Undo();
+    EXPECT_EQ(Memo.Text(), QStringLiteral("abc\r\nd"));
+}
+
+TEST_F(MemoEditingTest, ReadOnlyKeepsTheUserFromEditing)
+{
+    Load("abc", 1);
+    Memo.SetReadOnly(true);
+    QTest::keyClicks(&Memo, QStringLiteral("x"));
+    QTest::keyClick(&Memo, Qt::Key_Backspace);
+    QApplication::clipboard()->setText(QStringLiteral("p"));
+    Memo.PasteFromClipboard();
+    EXPECT_EQ(Memo.Text(), QStringLiteral("abc"));
+}
+
+TEST_F(MemoEditingTest, ClipboardGetsLfLineBreaks)
+{
+    Load("a\r\nb", 0);
+    Memo.SelectAll();
+    Memo.CopyToClipboard();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("a\nb"));
+    QApplication::clipboard()->setText(QStringLiteral("1\r2\r\n3"));
+    Memo.PasteFromClipboard();
+    EXPECT_EQ(Memo.Text(), QStringLiteral("1\r\n2\r\n3"));
+}
+
+TEST_F(MemoEditingTest, WindowShortcutsAreNotTakenByTheControl)
+{
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        bool taken;
+    } cases[] = {
+        {Qt::Key_U, Qt::ControlModifier, "\x15", false},
+        {Qt::Key_L, Qt::ControlModifier, "\x0c", false},
+        {Qt::Key_1, Qt::AltModifier, "1", false},
+        {Qt::Key_Slash, Qt::ControlModifier | Qt::KeypadModifier, "/", false},
+        {Qt::Key_F2, Qt::NoModifier, "", false},
+        {Qt::Key_S, Qt::ControlModifier, "\x13", false},
+        {Qt::Key_A, Qt::NoModifier, "a", true},
+        {Qt::Key_Z, Qt::ControlModifier, "\x1a", true},
+        {Qt::Key_Backspace, Qt::ControlModifier, "", true},
+        {Qt::Key_Left, Qt::ShiftModifier, "", true},
+    };
+    for (const Case &c : cases) {
+        QKeyEvent event(QEvent::ShortcutOverride, c.key, c.modifiers, c.text);
+        event.ignore();
+        QApplication::sendEvent(&Memo, &event);
+        EXPECT_EQ(event.isAccepted(), c.taken) << c.key;
+    }
+}
+
+TEST_F(MemoEditingTest, PaintsWithThePalettesColoursAndFollowsChanges)
+{
+    // Selected spaces show the selection colour, the unselected blocks the
+    // text colour.
+    Load("   ███", 0);
+    Memo.SetHideSelection(false);
+    Memo.SetSel(0, 3);
+    for (const QColor base : {QColor(Qt::white), QColor(20, 30, 40)}) {
+        QPalette palette = Memo.palette();
+        palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::Text, QColor(200, 0, 0));
+        palette.setColor(QPalette::Highlight, QColor(0, 0, 200));
+        Memo.setPalette(palette);
+        const QImage image = Memo.viewport()->grab().toImage();
+        EXPECT_EQ(image.pixelColor(image.width() - 5, image.height() - 5), base);
+        bool highlight = false;
+        bool text = false;
+        for (int x = 0; x < image.width() / 2; ++x) {
+            highlight = highlight || image.pixelColor(x, 8) == QColor(0, 0, 200);
+            text = text || image.pixelColor(x, 8) == QColor(200, 0, 0);
+        }
+        EXPECT_TRUE(highlight);
+        EXPECT_TRUE(text);
+    }
+}
+
+TEST_F(MemoEditingTest, DoubleClickSelectsAWordAndTripleClickALine)
+{
+    Load("word other\r\nnext", 0);
+    const QPoint first(6, 5);
+    QTest::mouseDClick(Memo.viewport(), Qt::LeftButton, {}, first);
+    EXPECT_EQ(Memo.SelText(), QStringLiteral("word"));
+    QTest::mousePress(Memo.viewport(), Qt::LeftButton, {}, first);
+    EXPECT_EQ(Memo.SelText(), QStringLiteral("word other\r\n"));
+}
+
+} // namespace
