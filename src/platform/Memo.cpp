@@ -208,6 +208,12 @@ void TMemo::Apply(qsizetype offset, qsizetype removed, QStringView text)
     }
     FBuffer.Replace(offset, removed, text);
     FLines.Update(FBuffer, offset, removed, text.size());
+    // Typing only makes lines longer: the longest line is still known.
+    if (removed > 0)
+        FLongestLine = -1;
+    for (int line = FLines.LineOf(offset), last = FLines.LineOf(offset + text.size());
+         FLongestLine >= 0 && line <= last; ++line)
+        FLongestLine = std::max(FLongestLine, FLayout.LineLength(line));
     TextChanged();
     if (QAccessible::isActive() && !text.isEmpty()) {
         QAccessibleTextInsertEvent event(this, int(offset), text.toString());
@@ -220,6 +226,7 @@ void TMemo::ApplyWhole(QString text)
     FreezePrimarySelection();
     FBuffer.Assign(std::move(text));
     FLines.Build(FBuffer.View());
+    FLongestLine = -1;
     TextChanged();
     if (QAccessible::isActive()) {
         QAccessibleEvent event(this, QAccessible::TextUpdated);
@@ -230,7 +237,6 @@ void TMemo::ApplyWhole(QString text)
 void TMemo::TextChanged()
 {
     FModified = true;
-    FLongestLine = -1;
     FLayout.Invalidate();
     FAnchor = std::min(FAnchor, FBuffer.Length());
     FCaret = std::min(FCaret, FBuffer.Length());
