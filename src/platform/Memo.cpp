@@ -747,6 +747,10 @@ void TMemo::Run(const TKeyCommand &command)
         return;
     }
     if (IsMovement(command.Command)) {
+        const bool vertical = command.Command == C::LineUp || command.Command == C::LineDown ||
+                              command.Command == C::PageUp || command.Command == C::PageDown;
+        if (!vertical)
+            FGoalX = -1;
         MoveCaret(MovedCaret(command.Command), command.Extend);
         if (command.Extend)
             OfferPrimarySelection();
