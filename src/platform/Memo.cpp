@@ -212,6 +212,12 @@ void TMemo::Apply(qsizetype offset, qsizetype removed, QStringView text)
     }
     FBuffer.Replace(offset, removed, text);
     FLines.Update(FBuffer, offset, removed, text.size());
+    // Typing only makes lines longer: the longest line is still known.
+    if (removed > 0)
+        FLongestLine = -1;
+    for (int line = FLines.LineOf(offset), last = FLines.LineOf(offset + text.size());
+         FLongestLine >= 0 && line <= last; ++line)
+        FLongestLine = std::max(FLongestLine, FLayout.LineLength(line));
     TextChanged();
     if (QAccessible::isActive() && !text.isEmpty()) {
         QAccessibleTextInsertEvent event(this, int(offset), text.toString());
@@ -224,6 +230,7 @@ void TMemo::ApplyWhole(QString text)
     FreezePrimarySelection();
     FBuffer.Assign(std::move(text));
     FLines.Build(FBuffer.View());
+    FLongestLine = -1;
     TextChanged();
     if (QAccessible::isActive()) {
         QAccessibleEvent event(this, QAccessible::TextUpdated);
@@ -234,7 +241,6 @@ void TMemo::ApplyWhole(QString text)
 void TMemo::TextChanged()
 {
     FModified = true;
-    FLongestLine = -1;
     FLayout.Invalidate();
     FAnchor = std::min(FAnchor, FBuffer.Length());
     FCaret = std::min(FCaret, FBuffer.Length());
@@ -745,6 +751,10 @@ void TMemo::Run(const TKeyCommand &command)
         return;
     }
     if (IsMovement(command.Command)) {
+        const bool vertical = command.Command == C::LineUp || command.Command == C::LineDown ||
+                              command.Command == C::PageUp || command.Command == C::PageDown;
+        if (!vertical)
+            FGoalX = -1;
         MoveCaret(MovedCaret(command.Command), command.Extend);
         if (command.Extend)
             OfferPrimarySelection();

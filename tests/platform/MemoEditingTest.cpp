@@ -1,5 +1,6 @@
 // The edit control as a user drives it: keys, undo steps, the clipboard, the
 // window's shortcuts and the palette.
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -185,6 +186,24 @@ TEST_F(MemoEditingTest, DoubleClickSelectsAWordAndTripleClickALine)
     EXPECT_EQ(Memo.SelText(), QStringLiteral("word"));
     QTest::mousePress(Memo.viewport(), Qt::LeftButton, {}, first);
     EXPECT_EQ(Memo.SelText(), QStringLiteral("word other\r\n"));
+}
+
+TEST_F(MemoEditingTest, ScreenReadersReadTheTextCaretAndLines)
+{
+    Load("ab\r\ncd", 3);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&Memo);
+    ASSERT_NE(accessible, nullptr);
+    QAccessibleTextInterface *text = accessible->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->characterCount(), 6);
+    EXPECT_EQ(text->text(1, 5), QStringLiteral("b\r\nc"));
+    EXPECT_EQ(text->cursorPosition(), 3);
+    int start = 0;
+    int end = 0;
+    EXPECT_EQ(text->textAtOffset(5, QAccessible::LineBoundary, &start, &end), QStringLiteral("cd"));
+    EXPECT_EQ(start, 4);
+    text->setSelection(0, 0, 2);
+    EXPECT_EQ(Memo.SelText(), QStringLiteral("ab"));
 }
 
 } // namespace

@@ -10,8 +10,10 @@
 
 namespace {
 
-// Layouts kept at most; the screen never needs nearly as many.
+// Layouts kept at most, and code units in them; the screen never needs
+// nearly as many, and a layout takes far more memory than its text.
 constexpr size_t CacheLimit = 4096;
+constexpr qsizetype CachedUnitsLimit = 1 << 19;
 
 quint64 KeyOf(int line, int chunk)
 {
@@ -54,6 +56,7 @@ void TLayout::SetPreedit(qsizetype offset, const QString &text, const QList<QTex
 void TLayout::Invalidate()
 {
     FCache.clear();
+    FCachedUnits = 0;
 }
 
 int TLayout::LineCount() const
@@ -113,8 +116,8 @@ const TChunkLayout &TLayout::Chunk(int line, int chunk)
     const quint64 key = KeyOf(line, chunk);
     if (const auto found = FCache.find(key); found != FCache.end())
         return *found->second;
-    if (FCache.size() >= CacheLimit)
-        FCache.clear();
+    if (FCache.size() >= CacheLimit || FCachedUnits >= CachedUnitsLimit)
+        Invalidate();
 
     auto piece = std::make_unique<TChunkLayout>();
     const qsizetype begin = ChunkStart(line, chunk);
@@ -149,5 +152,6 @@ const TChunkLayout &TLayout::Chunk(int line, int chunk)
     layout.endLayout();
     piece->Rows = std::max(1, rows);
     piece->Width = layout.lineAt(0).cursorToX(int(piece->Length));
+    FCachedUnits += piece->Length;
     return *FCache.emplace(key, std::move(piece)).first->second;
 }

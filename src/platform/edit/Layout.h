@@ -70,4 +70,5 @@ private:
     QString FPreedit;
     QList<QTextLayout::FormatRange> FPreeditFormats;
     std::unordered_map<quint64, std::unique_ptr<TChunkLayout>> FCache;
+    qsizetype FCachedUnits = 0;
 };
