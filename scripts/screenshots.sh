@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the README's screenshots from the real program under a private X
 # server: the main window with a document in the Chinese and the English
-# interface, the Tools menu open, and in both interfaces the dialogs: Go To,
-# Font, Open, About and the unsaved-changes prompt. They are written to
+# interface and under a dark theme, the Tools menu open, and in both
+# interfaces the dialogs: Go To, Font, Open, About and the unsaved-changes
+# prompt. They are written to
 # docs/screenshots/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -32,12 +33,15 @@ Last night came the sound of wind and rain:
 who knows how many blossoms fell.
 TEXT
 
-# Starts the program with the sample document in an interface language, the
-# caret on line 5; sets main to the main window's id.
+# Starts the program with the sample document in an interface language (and
+# Qt options after it), the caret on line 5; sets main to the main window's
+# id.
 show_document() {
+    local language=$1
+    shift
     mkdir -p "$WORK/bin"
     printf '%b' "$settings" >"$WORK/bin/Scrivane.ini"
-    LANGUAGE=$1 start_program "$WORK/春晓.txt"
+    LANGUAGE=$language start_program "$WORK/春晓.txt" "$@"
     focus_window '春晓.txt - Scrivane' >/dev/null
     keys ctrl+g
     focus_window '转到指定行' >/dev/null
@@ -105,5 +109,16 @@ shoot_dialogs zh '选择字体' '打开' '关于 Scrivane'
 show_document en_US
 import -window "$main" "$shots/main-window-en.png"
 shoot_dialogs en 'Select Font' 'Open' 'About Scrivane'
+
+# A dark desktop theme, given to Qt as a style sheet: the text, the caret and
+# a selection (the second line) take the theme's colours.
+cat >"$WORK/dark.qss" <<'STYLE'
+QWidget { background-color: #2b2b2b; color: #e0e0e0; selection-background-color: #3d6fb4; selection-color: #ffffff; }
+STYLE
+show_document zh_CN "-stylesheet=$WORK/dark.qss"
+keys Up Up Up Home shift+Down
+sleep 0.5
+import -window "$main" "$shots/main-window-dark.png"
+quit
 
 echo "Screenshots written to $shots"
