@@ -812,8 +812,12 @@ qsizetype TMemo::MovedCaret(TEditCommand command)
     case C::DocumentEnd: return FBuffer.Length();
     case C::RowStart: return FView.RowStart(FView.RowOf(FCaret));
     case C::RowEnd: {
+        // Far right of any wrapped row, yet within Qt's fixed-point range
+        // (26.6 bits): a larger x would overflow into a negative one and
+        // put the caret at the row's start.
+        constexpr qreal BeyondAnyRow = 1e7;
         const TRowPos row = FView.RowOf(FCaret);
-        return FView.WordWrap() ? FView.OffsetInRow(row, 1e9) : FView.RowEnd(row);
+        return FView.WordWrap() ? FView.OffsetInRow(row, BeyondAnyRow) : FView.RowEnd(row);
     }
     default: break;
     }

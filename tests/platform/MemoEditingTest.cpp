@@ -71,6 +71,18 @@ TEST_F(MemoEditingTest, CaretMovesByCharactersWordsAndLinesAndShiftExtends)
     EXPECT_EQ(Memo.CaretPos().y(), 0);
 }
 
+TEST_F(MemoEditingTest, EndReachesTheEndOfTheLineWithWordWrapOnOrOff)
+{
+    for (const bool wrap : {true, false}) {
+        Memo.SetWordWrap(wrap);
+        for (const QString &text : {QStringLiteral("one two "), QStringLiteral("ab cd"), QStringLiteral("中文 ")}) {
+            Load(text + QStringLiteral("\r\nnext"), 0);
+            QTest::keyClick(&Memo, Qt::Key_End);
+            EXPECT_EQ(Memo.SelStart(), text.size()) << text.toStdString() << " wrap " << wrap;
+        }
+    }
+}
+
 TEST_F(MemoEditingTest, TypingIsUndoneWordByWordAndDeletionsInOneStep)
 {
     Load("", 0);
