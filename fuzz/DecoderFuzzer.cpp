@@ -10,8 +10,9 @@
 namespace {
 
 const char *const CodePages[] = {"UTF-8", "GBK", "CP1252", "SHIFT_JIS"};
-// None, and legacy code pages whose every character has one form.
-const char *const LegacyCodePages[] = {"", "GB18030", "CP950", "CP1252"};
+// None, and legacy code pages whose every character has one form (CP950
+// and CP932 have characters with two codes, written back in one of them).
+const char *const LegacyCodePages[] = {"", "GB18030", "CP1251", "CP1252"};
 
 } // namespace
 
