@@ -68,20 +68,27 @@ QByteArrayList LinesOf(const QByteArray &bytes)
     return lines;
 }
 
-// A write changes the entry's line when there was one, or else adds lines:
-// the other old lines appear in the new file in their order.
+// A write changes the entry's line in place when there was one, or else adds
+// lines: then the old lines appear in the new file in their order.
 bool KeepsOtherLines(const QByteArray &before, const QByteArray &after, bool entryExisted)
 {
     const QByteArrayList old = LinesOf(before), kept = LinesOf(after);
-    qsizetype missing = 0, next = 0;
+    if (entryExisted) {
+        if (old.size() != kept.size())
+            return false;
+        qsizetype changed = 0;
+        for (qsizetype i = 0; i < old.size(); ++i)
+            changed += old[i] != kept[i];
+        return changed <= 1;
+    }
+    qsizetype next = 0;
     for (const QByteArray &line : old) {
         const qsizetype found = kept.indexOf(line, next);
         if (found < 0)
-            ++missing;
-        else
-            next = found + 1;
+            return false;
+        next = found + 1;
     }
-    return missing <= (entryExisted ? 1 : 0);
+    return true;
 }
 
 bool HasSignature(const QByteArray &bytes)
