@@ -179,4 +179,15 @@ choose_exit() {
     keys alt+f x
 }
 
+# A file given at start that cannot be opened: the open error is answered,
+# the untitled document stays, and the program is left; nothing was loaded,
+# so the close asks nothing.
+dismiss_open_error_and_exit() {
+    focus_window 'Scrivane' >/dev/null
+    keys Return
+    wait_window_gone 'Scrivane'
+    choose_exit '未命名 - Scrivane'
+    wait_program_end
+}
+
 start_x_server

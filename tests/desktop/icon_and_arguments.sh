@@ -35,11 +35,6 @@ wait_program_end
 # After "--" a name is a file even when it does not exist: the open error
 # names it, and Qt's -platform option is not taken from it.
 start_program -- -platform
-focus_window 'Scrivane' >/dev/null
-keys Return
-wait_window_gone 'Scrivane'
-focus_window '未命名 - Scrivane' >/dev/null
-choose_exit '未命名 - Scrivane'
-wait_program_end
+dismiss_open_error_and_exit
 grep -q 'platform' "$WORK/program.log" && fail "Qt read the file name as an option"
 exit 0

@@ -43,10 +43,4 @@ choose_exit 'notes.txt - Scrivane'
 wait_program_end
 
 open_with "$WORK/missing.txt"
-focus_window 'Scrivane' >/dev/null
-keys Return
-wait_window_gone 'Scrivane'
-focus_window '未命名 - Scrivane' >/dev/null
-# Nothing was loaded: the close asks nothing.
-choose_exit '未命名 - Scrivane'
-wait_program_end
+dismiss_open_error_and_exit
