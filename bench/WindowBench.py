@@ -175,12 +175,13 @@ class Session:
     def start_server(self):
         """Xvfb on a free display of its choice, or on $SCRIVANE_BENCH_DISPLAY
         where displays are shared out among users; it tells its number when
-        it is ready."""
+        it is ready. It never resets: a reset when the last client leaves
+        refuses the next program started in that moment."""
         read_end, write_end = os.pipe()
         display = os.environ.get("SCRIVANE_BENCH_DISPLAY")
         with open(os.path.join(self.folder, "xvfb.log"), "wb") as log_file:
             server = subprocess.Popen(["Xvfb", *([":" + display] if display else []), "-displayfd", str(write_end),
-                                       "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                       "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
                                       pass_fds=(write_end,), stdout=log_file, stderr=log_file,
                                       stdin=subprocess.DEVNULL)
         os.close(write_end)

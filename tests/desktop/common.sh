@@ -70,9 +70,10 @@ display_number_written() {
 }
 
 # A server of its own per test: -displayfd picks a free display number, so
-# tests can run side by side.
+# tests can run side by side. -noreset: by default the server resets when its
+# last client leaves, and a program started in that moment cannot connect.
 start_x_server() {
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
     XVFB_PID=$!
     wait_until 10 "the X server" display_number_written
     DISPLAY=":$(cat "$WORK/display")"
