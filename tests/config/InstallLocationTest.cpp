@@ -11,31 +11,6 @@
 
 namespace {
 
-// Sets an environment variable for one test, or unsets it for a null value.
-class TScopedVariable {
-public:
-    TScopedVariable(const char *name, const char *value)
-        : FName(name), FSaved(qgetenv(name)), FWasSet(qEnvironmentVariableIsSet(name))
-    {
-        if (value)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-    ~TScopedVariable()
-    {
-        if (FWasSet)
-            qputenv(FName, FSaved);
-        else
-            qunsetenv(FName);
-    }
-
-private:
-    const char *FName;
-    QByteArray FSaved;
-    bool FWasSet;
-};
-
 // The program runs from the test's folder "bin", beside an empty installed
 // data folder "share/scrivane".
 class InstallLocationTest : public testing::Test {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "Fixtures.h"
-#include "Language.h"
 #include "search/FindDialog.h"
 
 namespace {
@@ -239,14 +238,14 @@ TEST(FindDialogLanguageTest, LabelsFollowTheInterfaceLanguage)
 {
     QWidget owner;
     {
-        TLanguageOverride language("zh_CN.UTF-8");
+        TScopedLanguage language("zh_CN.UTF-8");
         TReplaceDialog dialog(&owner);
         EXPECT_NE(ButtonOf(dialog, QStringLiteral("查找下一个(&F)")), nullptr);
         EXPECT_NE(ButtonOf(dialog, QStringLiteral("全部替换(&A)")), nullptr);
         EXPECT_EQ(dialog.Window()->windowTitle(), QStringLiteral("替换"));
     }
     {
-        TLanguageOverride language("en_US.UTF-8");
+        TScopedLanguage language("en_US.UTF-8");
         TFindDialog dialog(&owner);
         EXPECT_NE(ButtonOf(dialog, QStringLiteral("&Find Next")), nullptr);
         EXPECT_EQ(dialog.Window()->windowTitle(), QStringLiteral("Find"));

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "Fixtures.h"
-#include "Language.h"
 #include "platform/Dispatch.h"
 
 namespace {
@@ -100,14 +99,14 @@ TEST_F(TGoToTest, CaretTextShowsTheSelectionStartInTheInterfaceLanguage)
 {
     Form->Memo1->SetText(QStringLiteral("a\r\nb\r\nabcdefg"));
     {
-        TLanguageOverride language("zh_CN.UTF-8");
+        TScopedLanguage language("zh_CN.UTF-8");
         Form->act_SetCaretPosExecute(Form.get());
         EXPECT_EQ(CaretText(), QStringLiteral("  行 1 列,行 1 列 "));
         Form->Memo1->SetSel(10, 12);
         Form->act_SetCaretPosExecute(Form.get());
         EXPECT_EQ(CaretText(), QStringLiteral("  行 3 列,行 5 列 "));
     }
-    TLanguageOverride language("en_US.UTF-8");
+    TScopedLanguage language("en_US.UTF-8");
     for (auto [anchor, caret] : {std::pair{10, 12}, std::pair{12, 10}}) {
         Form->Memo1->SetSel(anchor, caret);
         Form->act_SetCaretPosExecute(Form.get());
@@ -117,7 +116,7 @@ TEST_F(TGoToTest, CaretTextShowsTheSelectionStartInTheInterfaceLanguage)
 
 TEST_F(TGoToTest, CaretTextChangesOnlyWhenAKeyOrButtonIsReleased)
 {
-    TLanguageOverride language("en_US.UTF-8");
+    TScopedLanguage language("en_US.UTF-8");
     Form->show();
     Form->Memo1->setFocus();
     Form->Memo1->SetText(QStringLiteral("ab\r\ncd"));

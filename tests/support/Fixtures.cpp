@@ -25,6 +25,23 @@ void WriteBytes(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+TScopedVariable::TScopedVariable(const char *name, const char *value)
+    : FName(name), FSaved(qgetenv(name)), FWasSet(qEnvironmentVariableIsSet(name))
+{
+    if (value)
+        qputenv(name, value);
+    else
+        qunsetenv(name);
+}
+
+TScopedVariable::~TScopedVariable()
+{
+    if (FWasSet)
+        qputenv(FName, FSaved);
+    else
+        qunsetenv(FName);
+}
+
 TFileSizeLimit::TFileSizeLimit(rlim_t bytes)
 {
     getrlimit(RLIMIT_FSIZE, &FSaved);

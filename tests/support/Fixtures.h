@@ -15,16 +15,25 @@ QByteArray ReadBytes(const QString &path);
 QByteArray Bytes(std::initializer_list<int> values);
 void WriteBytes(const QString &path, const QByteArray &bytes);
 
-// The interface language (LANGUAGE) for the life of the object.
-class TScopedLanguage {
+// Sets an environment variable for the life of the object, or unsets it for
+// a null value; the variable is then restored, unset again if it was unset.
+class TScopedVariable {
 public:
-    explicit TScopedLanguage(const char *language) : FSaved(qgetenv("LANGUAGE")) { qputenv("LANGUAGE", language); }
-    ~TScopedLanguage() { qputenv("LANGUAGE", FSaved); }
-    TScopedLanguage(const TScopedLanguage &) = delete;
-    TScopedLanguage &operator=(const TScopedLanguage &) = delete;
+    TScopedVariable(const char *name, const char *value);
+    ~TScopedVariable();
+    TScopedVariable(const TScopedVariable &) = delete;
+    TScopedVariable &operator=(const TScopedVariable &) = delete;
 
 private:
+    const char *FName;
     QByteArray FSaved;
+    bool FWasSet;
+};
+
+// The interface language (LANGUAGE) for the life of the object.
+class TScopedLanguage : public TScopedVariable {
+public:
+    explicit TScopedLanguage(const char *language) : TScopedVariable("LANGUAGE", language) {}
 };
 
 // Limits the size of the files the test process writes, for as long as it
