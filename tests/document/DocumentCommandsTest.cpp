@@ -4,7 +4,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include "Fixtures.h"
 #include "platform/Dispatch.h"
@@ -270,13 +269,10 @@ TEST_F(DocumentTest, SaveFailingPartWayLeavesTheOldFileIntact)
         WriteBytes(path, old);
         Form->OpenFile(path);
         Form->Memo1->SetText(QString(100000, u'x'));
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit limit = saved;
-        limit.rlim_cur = 4096;
-        setrlimit(RLIMIT_FSIZE, &limit);
-        Choose(Form->FileSave);
-        setrlimit(RLIMIT_FSIZE, &saved);
+        {
+            const TFileSizeLimit limit(4096);
+            Choose(Form->FileSave);
+        }
         ASSERT_EQ(ErrorBoxes().size(), 1u);
         EXPECT_EQ(ErrorBoxes()[0].Text.toStdString(),
                   QStringLiteral("Cannot create file \"%1\". File too large").arg(path).toStdString());
