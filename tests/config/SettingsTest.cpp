@@ -27,20 +27,25 @@ std::ostream &operator<<(std::ostream &out, const TPlacement &p)
     return out << p.Left << "," << p.Top << " " << p.Width << "x" << p.Height;
 }
 
-QByteArray SettingsFile(const TPlacement &p, const char16_t *fontName, int size, bool statusBar, bool wordWrap)
+QByteArray PlacementFile(const TPlacement &p)
 {
-    return QStringLiteral("[MainForm]\r\nLeft=%1\r\nTop=%2\r\nHeight=%3\r\nwidth=%4\r\n\r\n"
-                          "[Memo]\r\nFontName=%5\r\nSize=%6\r\n\r\n"
-                          "[Other]\r\nStatueBarChecked=%7\r\nWordWrapChecked=%8\r\n")
+    return QStringLiteral("[MainForm]\r\nLeft=%1\r\nTop=%2\r\nHeight=%3\r\nwidth=%4\r\n")
         .arg(p.Left)
         .arg(p.Top)
         .arg(p.Height)
         .arg(p.Width)
-        .arg(QString::fromUtf16(fontName))
-        .arg(size)
-        .arg(int(statusBar))
-        .arg(int(wordWrap))
         .toUtf8();
+}
+
+QByteArray SettingsFile(const TPlacement &p, const char16_t *fontName, int size, bool statusBar, bool wordWrap)
+{
+    const QString rest = QStringLiteral("\r\n[Memo]\r\nFontName=%1\r\nSize=%2\r\n\r\n"
+                                        "[Other]\r\nStatueBarChecked=%3\r\nWordWrapChecked=%4\r\n")
+                             .arg(QString::fromUtf16(fontName))
+                             .arg(size)
+                             .arg(int(statusBar))
+                             .arg(int(wordWrap));
+    return PlacementFile(p) + rest.toUtf8();
 }
 
 TEST_F(SettingsTest, FirstRunCentresTheWindowAndCloseWritesEveryKey)
@@ -143,16 +148,6 @@ TEST_F(SettingsTest, AMaximisedCloseKeepsTheStoredLeftEdgeInTheFile)
     Form->show();
     EXPECT_EQ(Form->WindowState(), wsNormal);
     EXPECT_EQ(PlacementOf(*Form), (TPlacement{0, maximised.Top, maximised.Height, maximised.Width}));
-}
-
-QByteArray PlacementFile(const TPlacement &p)
-{
-    return QStringLiteral("[MainForm]\r\nLeft=%1\r\nTop=%2\r\nHeight=%3\r\nwidth=%4\r\n")
-        .arg(p.Left)
-        .arg(p.Top)
-        .arg(p.Height)
-        .arg(p.Width)
-        .toUtf8();
 }
 
 // Two screens side by side: 1280 x 1024 at 0,0 (primary) and 1024 x 768 at
