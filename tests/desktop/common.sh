@@ -165,11 +165,24 @@ window_placement() {
     PLACEMENT_LEFT=$X PLACEMENT_TOP=$Y PLACEMENT_HEIGHT=$HEIGHT PLACEMENT_WIDTH=$WIDTH
 }
 
-# The settings file the program writes at a close.
+# A settings file as the program writes it at a close, its values in the
+# order of the keys.
+SETTINGS_FORMAT='[MainForm]\r\nLeft=%s\r\nTop=%s\r\nHeight=%s\r\nwidth=%s\r\n\r\n[Memo]\r\nFontName=%s\r\nSize=%s\r\n\r\n[Other]\r\nStatueBarChecked=%s\r\nWordWrapChecked=%s\r\n'
+
+# Writes a settings file: left, top, height, width, font, size, status bar
+# and word wrap after the file's name.
+write_settings() {
+    local file=$1
+    shift
+    # shellcheck disable=SC2059
+    printf "$SETTINGS_FORMAT" "$@" >"$file"
+}
+
+# The settings file the program writes at a close, with the placement last
+# read by window_placement.
 expect_settings() {
     local file=$1 font=$2 size=$3 statusBar=$4 wordWrap=$5
-    expect_bytes "$file" \
-        '[MainForm]\r\nLeft=%s\r\nTop=%s\r\nHeight=%s\r\nwidth=%s\r\n\r\n[Memo]\r\nFontName=%s\r\nSize=%s\r\n\r\n[Other]\r\nStatueBarChecked=%s\r\nWordWrapChecked=%s\r\n' \
+    expect_bytes "$file" "$SETTINGS_FORMAT" \
         "$PLACEMENT_LEFT" "$PLACEMENT_TOP" "$PLACEMENT_HEIGHT" "$PLACEMENT_WIDTH" "$font" "$size" "$statusBar" "$wordWrap"
 }
 
@@ -178,6 +191,12 @@ expect_settings() {
 choose_exit() {
     focus_window "$1" >/dev/null
     keys alt+f x
+}
+
+# Installs the built program into $WORK/prefix; sets prefix.
+install_into_prefix() {
+    prefix=$WORK/prefix
+    timeout 60 cmake --install "${SCRIVANE_BUILD_DIR:?}" --prefix "$prefix" >/dev/null
 }
 
 # A file given at start that cannot be opened: the open error is answered,

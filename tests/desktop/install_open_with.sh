@@ -6,8 +6,7 @@
 # an untitled document.
 source "$(dirname "$0")/common.sh"
 
-prefix=$WORK/prefix
-timeout 60 cmake --install "${SCRIVANE_BUILD_DIR:?}" --prefix "$prefix" >/dev/null
+install_into_prefix
 entry=$prefix/share/applications/scrivane.desktop
 metainfo=$prefix/share/metainfo/org.scrivane.Scrivane.metainfo.xml
 for file in bin/scrivane share/scrivane/ScrivaneHelp.html share/icons/hicolor/72x72/apps/scrivane.png \

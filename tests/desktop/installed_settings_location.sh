@@ -4,8 +4,7 @@
 # folder, or root running the program from /usr/bin).
 source "$(dirname "$0")/common.sh"
 
-prefix=$WORK/prefix
-timeout 60 cmake --install "${SCRIVANE_BUILD_DIR:?}" --prefix "$prefix" >/dev/null
+install_into_prefix
 [ -w "$prefix/bin" ] || fail "the test needs a writable program folder"
 
 start_executable "$prefix/bin/scrivane"

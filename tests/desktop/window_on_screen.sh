@@ -14,8 +14,7 @@ on_screen() {
 mkdir -p "$WORK/bin"
 for stored in '300 0 1024 1280 10 10' '0 0 2147483647 2147483647 100000 512'; do
     read -r left top height width size shownSize <<<"$stored"
-    printf '[MainForm]\r\nLeft=%s\r\nTop=%s\r\nHeight=%s\r\nwidth=%s\r\n\r\n[Memo]\r\nFontName=%s\r\nSize=%s\r\n\r\n[Other]\r\nStatueBarChecked=0\r\nWordWrapChecked=1\r\n' \
-        "$left" "$top" "$height" "$width" '宋体' "$size" >"$WORK/bin/Scrivane.ini"
+    write_settings "$WORK/bin/Scrivane.ini" "$left" "$top" "$height" "$width" '宋体' "$size" 0 1
     start_program
     main=$(focus_window '未命名 - Scrivane')
     on_screen "$main" || fail "stored $stored: the window is at $PLACEMENT_LEFT,$PLACEMENT_TOP," \
