@@ -3,8 +3,7 @@
 # server: the main window with a document in the Chinese and the English
 # interface and under a dark theme, the Tools menu open, and in both
 # interfaces the dialogs: Go To, Font, Open, About and the unsaved-changes
-# prompt. They are written to
-# docs/screenshots/.
+# prompt. They are written to docs/screenshots/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -60,7 +59,7 @@ quit() {
 }
 
 # Opens a dialog with keys typed in the main window, takes its picture as
-# dialogs-<name>-<language>.png and closes it with the given keys.
+# dialog-<name>-<language>.png and closes it with the given keys.
 shoot_dialog() {
     local caption=$1 name=$2 language=$3 opening=$4 closing=$5 dialog
     focus_window '春晓.txt - Scrivane' >/dev/null
