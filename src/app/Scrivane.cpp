@@ -9,6 +9,7 @@
 #include "platform/Dispatch.h"
 #include "platform/System.h"
 #include "platform/TextFile.h"
+#include "platform/Translations.h"
 #include "printing/AuxCommands.h"
 #include "search/FindDialog.h"
 
@@ -86,7 +87,7 @@ void TScrivaneForm::FormCreate(TObject *)
     Memo1->SetHideSelection(false);
     Memo1->SetScrollBars(ssVertical);
     act_SetCaretPosExecute(this);
-    if (GetUserDefaultUILanguage() == 2052)
+    if (IsChineseInterface())
         ApplyChineseCaptions();
     else
         ApplyEnglishCaptions();

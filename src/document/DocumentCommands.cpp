@@ -6,7 +6,6 @@
 #include "app/Scrivane.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
-#include "platform/System.h"
 #include "platform/TextFile.h"
 #include "platform/Translations.h"
 

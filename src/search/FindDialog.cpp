@@ -11,7 +11,7 @@
 #include <QRadioButton>
 
 #include "platform/Dispatch.h"
-#include "platform/System.h"
+#include "platform/Translations.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr TFindOptions ReportOptions = frFindNext | frReplace | frReplaceAll;
 // A label, Chinese or English, chosen by the interface language.
 QString Text(const char16_t *chinese, const char16_t *english)
 {
-    return QString::fromUtf16(GetUserDefaultUILanguage() == 2052 ? chinese : english);
+    return QString::fromUtf16(IsChineseInterface() ? chinese : english);
 }
 
 QLineEdit *NewTextEdit(QWidget *parent)

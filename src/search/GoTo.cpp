@@ -1,7 +1,7 @@
 #include "app/Scrivane.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
-#include "platform/System.h"
+#include "platform/Translations.h"
 
 namespace {
 
@@ -10,8 +10,6 @@ const QString LineWord = QStringLiteral("行");
 const QString ColumnWord = QStringLiteral("列");
 const QString GoToCaption = QStringLiteral("转到指定行");
 const QString GoToPrompt = QStringLiteral("行号(&L):");
-
-constexpr unsigned short ChineseLanguage = 2052;
 
 } // namespace
 
@@ -43,7 +41,7 @@ void TScrivaneForm::act_SetCaretPosExecute(TObject *)
     const QString line = QString::number(caret.y() + 1);
     const QString column = QString::number(caret.x() + 1);
     const QString text =
-        GetUserDefaultUILanguage() == ChineseLanguage
+        IsChineseInterface()
             ? QStringLiteral("  %1 %2 %3,%4 %5 %6 ").arg(LineWord, line, ColumnWord, LineWord, column, ColumnWord)
             : QStringLiteral("  %1 %2 ,%3 %4 ").arg(LineWord, line, ColumnWord, column);
     StatusBar1->SetPanelText(1, text);
