@@ -217,7 +217,7 @@ std::unique_ptr<QDialog> CreateAboutBox(QWidget *owner, const QString &appName, 
                                         const QIcon &icon)
 {
     auto box = std::make_unique<QDialog>(owner);
-    box->setWindowTitle((IsChineseInterface() ? QStringLiteral("关于 %1") : QStringLiteral("About %1")).arg(appName));
+    box->setWindowTitle(InInterfaceLanguage(QStringLiteral("关于 %1"), QStringLiteral("About %1")).arg(appName));
     auto *picture = new QLabel;
     picture->setPixmap(icon.pixmap(72, 72));
     picture->setAlignment(Qt::AlignTop);
