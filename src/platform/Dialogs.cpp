@@ -13,8 +13,8 @@
 #include <QMimeDatabase>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QRegularExpression>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/Dispatch.h"
 #include "platform/FontDialog.h"
@@ -77,7 +77,7 @@ QString QtFileFilter(const QString &filter)
     QStringList entries;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QStringList masks = parts[i + 1].split(u';', Qt::SkipEmptyParts);
-        masks.replaceInStrings(QRegularExpression(QStringLiteral(R"(^\*\.\*$)")), QStringLiteral("*"));
+        std::replace(masks.begin(), masks.end(), QStringLiteral("*.*"), QStringLiteral("*"));
         entries << QStringLiteral("%1 (%2)").arg(parts[i], masks.join(u' '));
     }
     return entries.join(QStringLiteral(";;"));
@@ -217,7 +217,7 @@ std::unique_ptr<QDialog> CreateAboutBox(QWidget *owner, const QString &appName, 
                                         const QIcon &icon)
 {
     auto box = std::make_unique<QDialog>(owner);
-    box->setWindowTitle((IsChineseInterface() ? QStringLiteral("关于 %1") : QStringLiteral("About %1")).arg(appName));
+    box->setWindowTitle(InInterfaceLanguage(QStringLiteral("关于 %1"), QStringLiteral("About %1")).arg(appName));
     auto *picture = new QLabel;
     picture->setPixmap(icon.pixmap(72, 72));
     picture->setAlignment(Qt::AlignTop);

@@ -1,6 +1,7 @@
 #include "platform/Dispatch.h"
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
@@ -15,7 +16,8 @@ void ShowErrorBox(const QString &message)
 bool RunGuarded(const std::function<void()> &handler)
 {
     try {
-        TBusyCursor busy;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
         handler();
         return true;
     } catch (const EAbort &) {
@@ -27,16 +29,6 @@ bool RunGuarded(const std::function<void()> &handler)
         ShowErrorBox(QString::fromLocal8Bit(e.what()));
     }
     return false;
-}
-
-TBusyCursor::TBusyCursor()
-{
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-TBusyCursor::~TBusyCursor()
-{
-    QGuiApplication::restoreOverrideCursor();
 }
 
 TModalCursor::TModalCursor()

@@ -19,15 +19,6 @@ void ShowErrorBox(const QString &message);
 // The application title used as the caption of the program's own boxes.
 extern const char16_t *const ApplicationTitle;
 
-// Shows the busy cursor over the program's windows while it lives; nests.
-class TBusyCursor {
-public:
-    TBusyCursor();
-    ~TBusyCursor();
-    TBusyCursor(const TBusyCursor &) = delete;
-    TBusyCursor &operator=(const TBusyCursor &) = delete;
-};
-
 // Lifts every busy cursor while a modal dialog is up, so the user sees the
 // dialog's own cursors, and puts them back afterwards.
 class TModalCursor {

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/Translations.h"
 
@@ -49,7 +50,7 @@ TFontChooser::TFontChooser(const TFont &font, QWidget *parent) : QDialog(parent)
     StyleBox->setCurrentIndex((font.Bold ? BoldBit : 0) | (font.Italic ? ItalicBit : 0));
     SizeBox = new QComboBox;
     SizeBox->setEditable(true);
-    SizeBox->setValidator(new QIntValidator(1, 999, SizeBox));
+    SizeBox->setValidator(new QIntValidator(TFont::MinSize, TFont::MaxSize, SizeBox));
     for (int size : QFontDatabase::standardSizes())
         SizeBox->addItem(QString::number(size));
     SizeBox->setCurrentText(QString::number(font.Size));
@@ -94,8 +95,10 @@ TFontChooser::TFontChooser(const TFont &font, QWidget *parent) : QDialog(parent)
 QFont TFontChooser::ChosenFont() const
 {
     QFont chosen = FaceBox->currentFont();
+    // The validator lets a size above the range stand while it is typed; the
+    // nearest size offered is taken, as the settings would keep it.
     const int size = SizeBox->currentText().toInt();
-    chosen.setPointSize(size > 0 ? size : QFont().pointSize());
+    chosen.setPointSize(size > 0 ? std::clamp(size, TFont::MinSize, TFont::MaxSize) : QFont().pointSize());
     chosen.setBold(StyleBox->currentIndex() & BoldBit);
     chosen.setItalic(StyleBox->currentIndex() & ItalicBit);
     return chosen;

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/Exceptions.h"
-#include "platform/TextCodec.h"
+#include "platform/TextFile.h"
 
 TPrinter::TPrinter() : FDevice(QPrinter::HighResolution) {}
 

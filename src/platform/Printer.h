@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QPainter>
 #include <QPrinter>
 #include <QString>
 #include <vector>
 
 #include "platform/Font.h"
+
+class QPainter;
 
 // What a print job draws through: pages of text placed in device units of
 // 600 per inch, the origin at the top-left corner of the printable area.

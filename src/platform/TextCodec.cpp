@@ -206,16 +206,42 @@ bool DecodeLegacy(const char *data, qsizetype size, const QString &legacyCodeset
     return true;
 }
 
-// The text in the encoding, without a signature.
-QByteArray EncodeBody(QStringView text, const TEncoding &encoding)
+// Encodes straight into the end of bytes, so that a whole document is not
+// copied once more to put it after its signature. False when a character
+// could not be encoded (a lone surrogate in UTF-8).
+bool AppendWithQt(QByteArray &bytes, QStringConverter::Encoding encoding, QStringView text)
+{
+    QStringEncoder encoder(encoding, QStringConverter::Flag::Stateless);
+    const qsizetype used = bytes.size();
+    bytes.resize(used + encoder.requiredSpace(text.size()));
+    bytes.truncate(encoder.appendToBuffer(bytes.data() + used, text) - bytes.constData());
+    return !encoder.hasError();
+}
+
+// Qt's encoder writes U+FFFD for a lone surrogate, which UTF-8 files have
+// always had as '?': such a text is encoded again the other way.
+void AppendUtf8(QByteArray &bytes, QStringView text)
+{
+    const qsizetype used = bytes.size();
+    if (!AppendWithQt(bytes, QStringConverter::Utf8, text)) {
+        bytes.truncate(used);
+        bytes.append(text.toUtf8());
+    }
+}
+
+// Appends the text in the encoding, without a signature.
+void AppendEncoded(QByteArray &bytes, QStringView text, const TEncoding &encoding)
 {
     switch (encoding.kind) {
-    case TEncoding::UTF8: return text.toUtf8();
-    case TEncoding::UTF16LE: return QStringEncoder(QStringConverter::Utf16LE).encode(text);
-    case TEncoding::UTF16BE: return QStringEncoder(QStringConverter::Utf16BE).encode(text);
+    case TEncoding::UTF8: return AppendUtf8(bytes, text);
+    case TEncoding::UTF16LE: AppendWithQt(bytes, QStringConverter::Utf16LE, text); return;
+    case TEncoding::UTF16BE: AppendWithQt(bytes, QStringConverter::Utf16BE, text); return;
     case TEncoding::Ansi: break;
     }
-    return IsUtf8Name(encoding.Codeset) ? text.toUtf8() : EncodeCodePage(text, encoding.Codeset);
+    if (IsUtf8Name(encoding.Codeset))
+        AppendUtf8(bytes, text);
+    else
+        bytes.append(EncodeCodePage(text, encoding.Codeset)); // taken over, not copied, when bytes is empty
 }
 
 // Text written with LF line breaks is encoded in pieces of this many code
@@ -304,8 +330,10 @@ TDecodedText DecodeText(const QByteArray &bytes, const QString &ansiCodeset, con
 QByteArray EncodeText(QStringView text, const TEncoding &encoding, TLineBreaks lineBreaks)
 {
     QByteArray result = SignatureOf(encoding);
-    if (lineBreaks == TLineBreaks::CrLf)
-        return result.append(EncodeBody(text, encoding));
+    if (lineBreaks == TLineBreaks::CrLf) {
+        AppendEncoded(result, text, encoding);
+        return result;
+    }
     // Every CR LF is written as LF, a piece at a time, so that the copy
     // stays small. A piece never ends inside a surrogate pair or between the
     // CR and the LF of a line break.
@@ -313,7 +341,7 @@ QByteArray EncodeText(QStringView text, const TEncoding &encoding, TLineBreaks l
         qsizetype end = std::min(start + LfPieceLength, text.size());
         while (end < text.size() && end > start + 1 && (text[end - 1].isHighSurrogate() || text[end - 1] == u'\r'))
             --end;
-        result.append(EncodeBody(text.sliced(start, end - start).toString().replace(u"\r\n"_qs, u"\n"_qs), encoding));
+        AppendEncoded(result, text.sliced(start, end - start).toString().replace(u"\r\n"_qs, u"\n"_qs), encoding);
         start = end;
     }
     return result;

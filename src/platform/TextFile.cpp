@@ -63,11 +63,6 @@ private:
     QByteArray FName;
 };
 
-QString InInterfaceLanguage(const QString &chinese, const QString &english)
-{
-    return IsChineseInterface() ? chinese : english;
-}
-
 QString NotRegularFileReason(mode_t mode)
 {
     if (S_ISDIR(mode))

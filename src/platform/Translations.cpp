@@ -63,6 +63,11 @@ bool IsChineseInterface()
     return GetUserDefaultUILanguage() == ChineseLanguage;
 }
 
+QString InInterfaceLanguage(const QString &chinese, const QString &english)
+{
+    return IsChineseInterface() ? chinese : english;
+}
+
 QTranslator *InstallQtTranslations(QObject *owner)
 {
     if (!IsChineseInterface())
@@ -79,7 +84,7 @@ QTranslator *InstallQtTranslations(QObject *owner)
 QString SystemErrorReason(int error)
 {
     if (error == 0)
-        return IsChineseInterface() ? QStringLiteral("未知错误。") : QStringLiteral("Unknown error");
+        return InInterfaceLanguage(QStringLiteral("未知错误。"), QStringLiteral("Unknown error"));
     if (!IsChineseInterface())
         return EnglishReason(error);
     return ChineseReasons().value(error, QStringLiteral("系统错误 %1。").arg(error));

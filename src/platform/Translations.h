@@ -7,6 +7,8 @@ class QTranslator;
 
 // Whether the interface is the Simplified Chinese one (language 2052).
 bool IsChineseInterface();
+// The Chinese text for the Chinese interface, the English one for any other.
+QString InInterfaceLanguage(const QString &chinese, const QString &english);
 
 // Installs Qt's own translations for the Chinese interface, so that the
 // texts Qt provides (standard buttons, the file, font and print dialogs, the

@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Fixtures.h"
 #include "platform/CommandLine.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
@@ -28,19 +29,6 @@
 #include "platform/Translations.h"
 
 namespace {
-
-// Sets the interface language for one test and puts the old one back.
-class TInterfaceLanguage {
-public:
-    explicit TInterfaceLanguage(const char *language) : FOld(qgetenv("LANGUAGE"))
-    {
-        qputenv("LANGUAGE", language);
-    }
-    ~TInterfaceLanguage() { qputenv("LANGUAGE", FOld); }
-
-private:
-    QByteArray FOld;
-};
 
 QStringList ButtonTexts(QMessageBox &box)
 {
@@ -53,13 +41,13 @@ QStringList ButtonTexts(QMessageBox &box)
 TEST(QtTranslations, TheChineseInterfaceGetsQtTextsInChineseTheEnglishOneKeepsEnglish)
 {
     {
-        TInterfaceLanguage chinese("zh_CN");
+        TScopedLanguage chinese("zh_CN");
         std::unique_ptr<QTranslator> translator(InstallQtTranslations(nullptr));
         ASSERT_NE(translator, nullptr) << "qtbase_zh_CN.qm was not found";
         auto box = CreateMessageBox(nullptr, QStringLiteral("?"), QStringLiteral("Scrivane"), MB_YESNOCANCEL);
         EXPECT_EQ(ButtonTexts(*box), QStringList({"是(&Y)", "否(&N)", "取消"}));
     }
-    TInterfaceLanguage english("en");
+    TScopedLanguage english("en");
     EXPECT_EQ(InstallQtTranslations(nullptr), nullptr);
     auto box = CreateMessageBox(nullptr, QStringLiteral("?"), QStringLiteral("Scrivane"), MB_YESNOCANCEL);
     EXPECT_EQ(ButtonTexts(*box), QStringList({"&Yes", "&No", "Cancel"}));
@@ -82,14 +70,14 @@ TEST(SystemErrorReason, ReadsAsASentenceInTheInterfaceLanguage)
         {"zh_CN", EPROTO, QStringLiteral("系统错误 %1。").arg(EPROTO)},
     };
     for (const TCase &c : cases) {
-        TInterfaceLanguage language(c.Language);
+        TScopedLanguage language(c.Language);
         EXPECT_EQ(SystemErrorReason(c.Error), c.Expected) << c.Language << ' ' << c.Error;
     }
 }
 
 TEST(SystemErrorReason, OpenAndCreateErrorsKeepTheirFormatWithTheReasonInChinese)
 {
-    TInterfaceLanguage chinese("zh_CN");
+    TScopedLanguage chinese("zh_CN");
     QTemporaryDir folder;
     const QString missing = folder.filePath(QStringLiteral("missing.txt"));
     const QString underFile = folder.filePath(QStringLiteral("plain/x.txt"));
@@ -129,7 +117,7 @@ TEST(MessageBoxes, ShowTheirTextAsPlainText)
 TEST(AboutBox, ShowsNameAndLinesAsPlainTextAndIsWideEnoughForItsCaption)
 {
     for (const char *language : {"zh_CN", "en"}) {
-        TInterfaceLanguage interfaceLanguage(language);
+        TScopedLanguage interfaceLanguage(language);
         auto box = CreateAboutBox(nullptr, QStringLiteral("Scrivane"), QStringLiteral("<b>1.0</b>\nline"), QIcon());
         EXPECT_EQ(box->windowTitle(),
                   QString::fromUtf8(language == QByteArray("en") ? "About Scrivane" : "关于 Scrivane"));

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -143,6 +144,20 @@ TEST(ShellPlatformTest, FontDialogKeepsAMissingFaceUnlessAnotherIsPicked)
         return true;
     }));
     EXPECT_EQ(font.Name, other);
+}
+
+// A size typed beyond what the settings keep is taken as the nearest they do.
+TEST(ShellPlatformTest, FontDialogTakesOnlySizesTheSettingsKeep)
+{
+    TFont font;
+    for (const auto &[typed, taken] : {std::pair{"512", 512}, {"513", 512}, {"5130", 512}}) {
+        ASSERT_TRUE(RunFontDialog(font, [typed](TFontChooser &dialog) {
+            dialog.SizeBox->lineEdit()->clear();
+            QTest::keyClicks(dialog.SizeBox->lineEdit(), QString::fromLatin1(typed));
+            return true;
+        }));
+        EXPECT_EQ(font.Size, taken) << typed;
+    }
 }
 
 } // namespace

@@ -105,6 +105,13 @@ TEST(TextCodec, SavingWritesTheTextExactlyWithTheSignatureOfItsEncoding)
     EXPECT_EQ(EncodeText({}, {TEncoding::UTF16LE, {}}), Bytes({0xFF, 0xFE}));
 }
 
+TEST(TextCodec, ALoneSurrogateIsWrittenAsAQuestionMarkInUtf8)
+{
+    const QString text = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xDC00);
+    EXPECT_EQ(EncodeText(text, {TEncoding::UTF8, {}}), QByteArray("\xEF\xBB\xBF" "a?b?"));
+    EXPECT_EQ(EncodeText(text, TEncoding::AnsiOf("UTF-8"), TLineBreaks::Lf), QByteArray("a?b?"));
+}
+
 TEST(TextCodec, ByteExactRoundTrips)
 {
     const QByteArray files[] = {
