@@ -35,9 +35,9 @@ const TChangedFilePrompt ChangedFilePrompts[] = {
 };
 QString ForeignLinkReason()
 {
-    return IsChineseInterface()
-               ? QStringLiteral("它已被其他用户替换为符号链接，而它所在的文件夹任何人都可以写入。")
-               : QStringLiteral("It has been replaced by another user's symbolic link in a folder that anyone can write to");
+    return InInterfaceLanguage(
+        QStringLiteral("它已被其他用户替换为符号链接，而它所在的文件夹任何人都可以写入。"),
+        QStringLiteral("It has been replaced by another user's symbolic link in a folder that anyone can write to"));
 }
 
 // Another program's change, a link put in place of the file or a new owner
@@ -54,7 +54,7 @@ void ConfirmSaveOverChangedFile(QWidget *owner, const TFileIdentity &known, cons
     for (const TChangedFilePrompt &prompt : ChangedFilePrompts) {
         if (prompt.Change != change)
             continue;
-        const QString &text = IsChineseInterface() ? prompt.Chinese : prompt.English;
+        const QString text = InInterfaceLanguage(prompt.Chinese, prompt.English);
         if (Dialogs().MessageBox(owner, text.arg(fileName), ProgramName, MB_YESNO | MB_ICONINFORMATION) != IDYES)
             Abort();
     }

@@ -59,9 +59,9 @@ QString FieldSeparator(const QString &format, QStringView fields, const QString 
 QString AboutText()
 {
     const QString version = QStringLiteral(SCRIVANE_VERSION);
-    return IsChineseInterface()
-               ? QStringLiteral("版本 %1\n作者：Scrivane 开发者  2026-12-13 08:30").arg(version)
-               : QStringLiteral("Version %1\nBy the Scrivane developers  2026-12-13 08:30").arg(version);
+    return InInterfaceLanguage(QStringLiteral("版本 %1\n作者：Scrivane 开发者  2026-12-13 08:30"),
+                               QStringLiteral("Version %1\nBy the Scrivane developers  2026-12-13 08:30"))
+        .arg(version);
 }
 
 QString TimeDateText(const QDateTime &moment, const QLocale &locale)
@@ -93,9 +93,9 @@ void TScrivaneForm::mni_ViewHelpClick(TObject *)
     // Without a browser, or without xdg-open to find one, nothing would
     // show at all: the user is told where the page is.
     if (!Dialogs().OpenUrl(QUrl::fromLocalFile(page)))
-        throw Exception((IsChineseInterface() ? QStringLiteral("无法打开帮助页面。请在网页浏览器中打开：\n%1")
-                                              : QStringLiteral("The help page could not be opened. Open it in a "
-                                                               "web browser:\n%1"))
+        throw Exception(InInterfaceLanguage(QStringLiteral("无法打开帮助页面。请在网页浏览器中打开：\n%1"),
+                                            QStringLiteral("The help page could not be opened. Open it in a "
+                                                           "web browser:\n%1"))
                             .arg(page));
 }
 
