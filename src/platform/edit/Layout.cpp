@@ -76,11 +76,7 @@ qsizetype TLayout::LineStart(int line) const
 
 qsizetype TLayout::LineLength(int line) const
 {
-    const qsizetype start = FLines.Start(line);
-    if (line + 1 >= FLines.Count())
-        return FBuffer.Length() - start;
-    const qsizetype next = FLines.Start(line + 1);
-    return next - LineBreakLengthBefore(FBuffer, next) - start;
+    return FLines.Length(FBuffer, line);
 }
 
 qsizetype TLayout::ChunkStart(int line, int chunk) const
