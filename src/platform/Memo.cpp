@@ -210,14 +210,16 @@ void TMemo::Apply(qsizetype offset, qsizetype removed, QStringView text)
         QAccessibleTextRemoveEvent event(this, int(offset), FBuffer.Read(offset, removed));
         QAccessible::updateAccessibility(&event);
     }
+    // Only the lines from the one holding the offset to the end of the changed
+    // text change: counting them out and in again keeps the line lengths
+    // known without measuring every line.
+    const int first = FLines.LineOf(offset);
+    if (FLineLengthsKnown)
+        CountLineLengths(first, FLines.LineOf(offset + removed), -1);
     FBuffer.Replace(offset, removed, text);
     FLines.Update(FBuffer, offset, removed, text.size());
-    // Typing only makes lines longer: the longest line is still known.
-    if (removed > 0)
-        FLongestLine = -1;
-    for (int line = FLines.LineOf(offset), last = FLines.LineOf(offset + text.size());
-         FLongestLine >= 0 && line <= last; ++line)
-        FLongestLine = std::max(FLongestLine, FLayout.LineLength(line));
+    if (FLineLengthsKnown)
+        CountLineLengths(first, FLines.LineOf(offset + text.size()), 1);
     TextChanged();
     if (QAccessible::isActive() && !text.isEmpty()) {
         QAccessibleTextInsertEvent event(this, int(offset), text.toString());
@@ -225,12 +227,32 @@ void TMemo::Apply(qsizetype offset, qsizetype removed, QStringView text)
     }
 }
 
+void TMemo::CountLineLengths(int first, int last, int direction)
+{
+    for (int line = first; line <= last; ++line) {
+        const auto counted = FLineLengths.try_emplace(FLayout.LineLength(line), 0).first;
+        counted->second += direction;
+        if (counted->second == 0)
+            FLineLengths.erase(counted);
+    }
+}
+
+qsizetype TMemo::LongestLineLength()
+{
+    if (!FLineLengthsKnown) {
+        FLineLengths.clear();
+        CountLineLengths(0, FLines.Count() - 1, 1);
+        FLineLengthsKnown = true;
+    }
+    return FLineLengths.rbegin()->first;
+}
+
 void TMemo::ApplyWhole(QString text)
 {
     FreezePrimarySelection();
     FBuffer.Assign(std::move(text));
     FLines.Build(FBuffer.View());
-    FLongestLine = -1;
+    FLineLengthsKnown = false;
     TextChanged();
     if (QAccessible::isActive()) {
         QAccessibleEvent event(this, QAccessible::TextUpdated);
@@ -584,10 +606,8 @@ void TMemo::SyncScrollBars()
     if (FView.WordWrap() || FScrollBars != ssBoth) {
         horizontal->setRange(0, 0);
     } else {
-        if (FLongestLine < 0)
-            FLongestLine = FLines.LongestLineLength(FBuffer);
         const int columns = std::max(1, int(FView.ViewportSize().width() / FLayout.AverageCharWidth()));
-        horizontal->setRange(0, int(std::max<qsizetype>(FView.LeftColumn(), FLongestLine + 1 - columns)));
+        horizontal->setRange(0, int(std::max<qsizetype>(FView.LeftColumn(), LongestLineLength() + 1 - columns)));
         horizontal->setPageStep(columns);
         horizontal->setSingleStep(1);
         horizontal->setValue(int(FView.LeftColumn()));

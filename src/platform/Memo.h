@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <functional>
+#include <map>
 
 #include "platform/Font.h"
 #include "platform/TextCodec.h"
@@ -195,6 +196,10 @@ private:
     // The edit itself: the text, the line index and the layouts; marks the
     // control modified. Selection and undo are the callers' part.
     void Apply(qsizetype offset, qsizetype removed, QStringView text);
+    // Counts lines `first` to `last` into the line lengths (direction 1) or
+    // out of them (-1).
+    void CountLineLengths(int first, int last, int direction);
+    qsizetype LongestLineLength();
     // Replaces the whole text by one that the control takes over.
     void ApplyWhole(QString text);
     // A replacement of the selection as one undo step of the given kind.
@@ -244,7 +249,11 @@ private:
     TScrollStyle FScrollBars = ssVertical;
     TFont FFont;
     int FPreeditCursor = 0;
-    qsizetype FLongestLine = -1; // -1 when it has to be measured again
+    // How many lines have each length, so that the longest line is known
+    // after an edit without measuring every line; measured when the
+    // horizontal scroll bar first needs it after the whole text changed.
+    std::map<qsizetype, qsizetype> FLineLengths;
+    bool FLineLengthsKnown = false;
     QBasicTimer FCaretBlink;
     QBasicTimer FAutoScroll;
     // Mouse selection: whether the left button is down, the clicks in a

@@ -105,11 +105,3 @@ qsizetype TLineIndex::Length(const TTextBuffer &buffer, int line) const
     const qsizetype next = Start(line + 1);
     return next - LineBreakLengthBefore(buffer, next) - start;
 }
-
-qsizetype TLineIndex::LongestLineLength(const TTextBuffer &buffer) const
-{
-    qsizetype longest = 0;
-    for (int line = 0, count = Count(); line < count; ++line)
-        longest = std::max(longest, Length(buffer, line));
-    return longest;
-}

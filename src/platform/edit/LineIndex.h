@@ -26,8 +26,6 @@ public:
     int LineOf(qsizetype offset) const;
     // The line's length in `buffer`, its line break not counted.
     qsizetype Length(const TTextBuffer &buffer, int line) const;
-    // The longest line's length, line breaks not counted.
-    qsizetype LongestLineLength(const TTextBuffer &buffer) const;
 
 private:
     qsizetype GapLength() const { return FGapEnd - FGapStart; }
