@@ -303,17 +303,22 @@ void TMemo::ReplaceSel(const QString &text, bool canUndo)
     ScrollCaretIntoView();
 }
 
+QString TMemo::Exchange(qsizetype from, qsizetype to, QString text)
+{
+    if (from == 0 && to == FBuffer.Length()) {
+        QString old = FBuffer.Release();
+        ApplyWhole(std::move(text));
+        return old;
+    }
+    QString old = FBuffer.Read(from, to - from);
+    Apply(from, to - from, text);
+    return old;
+}
+
 void TMemo::ReplaceRange(qsizetype from, qsizetype to, const QString &text, TEditKind kind)
 {
     TEditStep step{from, text.size(), {}, FAnchor, FCaret};
-    if (from == 0 && to == FBuffer.Length()) {
-        // The old text goes to the undo history as it is, without a copy.
-        step.Text = FBuffer.Release();
-        ApplyWhole(text);
-    } else {
-        step.Text = FBuffer.Read(from, to - from);
-        Apply(from, to - from, text);
-    }
+    step.Text = Exchange(from, to, text);
     FUndo.Record(std::move(step), kind, text);
     FAnchor = FCaret = from + text.size();
     FGoalX = -1;
@@ -337,15 +342,7 @@ void TMemo::ReplaceSelectionByUser(const QString &text, TEditKind kind)
 void TMemo::SwapStep(TEditStep &step)
 {
     const qsizetype length = step.Text.size();
-    if (step.Offset == 0 && step.Length == FBuffer.Length()) {
-        QString current = FBuffer.Release();
-        ApplyWhole(std::move(step.Text));
-        step.Text = std::move(current);
-    } else {
-        QString current = FBuffer.Read(step.Offset, step.Length);
-        Apply(step.Offset, step.Length, step.Text);
-        step.Text = std::move(current);
-    }
+    step.Text = Exchange(step.Offset, step.Offset + step.Length, std::move(step.Text));
     step.Length = length;
 }
 

@@ -202,6 +202,10 @@ private:
     qsizetype LongestLineLength();
     // Replaces the whole text by one that the control takes over.
     void ApplyWhole(QString text);
+    // Replaces the units from `from` to `to` and gives back the text they
+    // held; a replacement of the whole text hands the old text over without
+    // a copy, for the undo history.
+    QString Exchange(qsizetype from, qsizetype to, QString text);
     // A replacement of the selection as one undo step of the given kind.
     void ReplaceRange(qsizetype from, qsizetype to, const QString &text, TEditKind kind);
     void ReplaceSelectionByUser(const QString &text, TEditKind kind);
