@@ -89,6 +89,13 @@ private:
     QString FText;
 };
 
+// A text of `length` code units must fit the control.
+void CheckCapacity(qsizetype length)
+{
+    if (length > TMemo::Capacity)
+        throw EOutOfResources(QStringLiteral("Text exceeds memo capacity"));
+}
+
 QString QtText(const char *context, const char *text)
 {
     return QCoreApplication::translate(context, text);
@@ -123,8 +130,7 @@ void TMemoLines::LoadFromFile(const QString &path)
     TFileContent file = ReadFileContent(path, MaxFileBytesForText(TMemo::Capacity));
     TDecodedText decoded = DecodeText(file.Bytes, AnsiCodeset(), LegacyCodeset());
     file.Bytes.clear();
-    if (decoded.Text.size() > TMemo::Capacity)
-        throw EOutOfResources(QStringLiteral("Text exceeds memo capacity"));
+    CheckCapacity(decoded.Text.size());
     FMemo.ApplyWhole(std::move(decoded.Text));
     FMemo.FUndo.Clear();
     FMemo.Select(0, 0);
@@ -188,12 +194,6 @@ QString TMemo::TextUnits(int offset, int length) const
     const qsizetype start = std::clamp<qsizetype>(offset, 0, total);
     const qsizetype end = std::clamp<qsizetype>(qsizetype(offset) + std::max(length, 0), start, total);
     return FBuffer.Read(start, end - start);
-}
-
-void TMemo::CheckCapacity(qsizetype removed, qsizetype inserted) const
-{
-    if (FBuffer.Length() - removed + inserted > Capacity)
-        throw EOutOfResources(QStringLiteral("Text exceeds memo capacity"));
 }
 
 void TMemo::FreezePrimarySelection()
@@ -273,8 +273,7 @@ void TMemo::TextChanged()
 
 void TMemo::SetText(const QString &text)
 {
-    if (text.size() > Capacity)
-        throw EOutOfResources(QStringLiteral("Text exceeds memo capacity"));
+    CheckCapacity(text.size());
     if (FBuffer.View() == text)
         return;
     ApplyWhole(text);
@@ -287,7 +286,7 @@ void TMemo::ReplaceSel(const QString &text, bool canUndo)
 {
     const qsizetype from = std::min(FAnchor, FCaret);
     const qsizetype to = std::max(FAnchor, FCaret);
-    CheckCapacity(to - from, text.size());
+    CheckCapacity(FBuffer.Length() - (to - from) + text.size());
     if (canUndo) {
         FUndo.Seal();
         ReplaceRange(from, to, text, TEditKind::Other);

@@ -210,7 +210,6 @@ private:
     void ReplaceRange(qsizetype from, qsizetype to, const QString &text, TEditKind kind);
     void ReplaceSelectionByUser(const QString &text, TEditKind kind);
     void SwapStep(TEditStep &step);
-    void CheckCapacity(qsizetype removed, qsizetype inserted) const;
     qsizetype Normalized(qsizetype offset) const;
     // Moves the caret; keeps the anchor when extending.
     void MoveCaret(qsizetype offset, bool extend);
