@@ -923,9 +923,7 @@ void TMemo::mousePressEvent(QMouseEvent *event)
     FSelecting = true;
     if (tripleClick) {
         FClicks = 3;
-        const int line = FLines.LineOf(offset);
-        const qsizetype end = line + 1 < FLines.Count() ? FLines.Start(line + 1) : FBuffer.Length();
-        FSelectionUnit = {FLines.Start(line), end};
+        FSelectionUnit = ClickedUnit(offset);
         Select(FSelectionUnit.first, FSelectionUnit.second);
     } else {
         FClicks = 1;
@@ -943,20 +941,24 @@ void TMemo::mouseDoubleClickEvent(QMouseEvent *event)
     FLastClick.start();
     FLastClickAt = event->position().toPoint();
     FSelecting = true;
-    FSelectionUnit = WordAt(FBuffer, OffsetAt(FLastClickAt));
+    FSelectionUnit = ClickedUnit(OffsetAt(FLastClickAt));
     Select(FSelectionUnit.first, FSelectionUnit.second);
+}
+
+std::pair<qsizetype, qsizetype> TMemo::ClickedUnit(qsizetype offset) const
+{
+    if (FClicks == 2)
+        return WordAt(FBuffer, offset);
+    if (FClicks == 3) {
+        const int line = FLines.LineOf(offset);
+        return {FLines.Start(line), line + 1 < FLines.Count() ? FLines.Start(line + 1) : FBuffer.Length()};
+    }
+    return {offset, offset};
 }
 
 void TMemo::ExtendMouseSelection(QPoint point)
 {
-    const qsizetype offset = OffsetAt(point);
-    std::pair<qsizetype, qsizetype> unit{offset, offset};
-    if (FClicks == 2) {
-        unit = WordAt(FBuffer, offset);
-    } else if (FClicks == 3) {
-        const int line = FLines.LineOf(offset);
-        unit = {FLines.Start(line), line + 1 < FLines.Count() ? FLines.Start(line + 1) : FBuffer.Length()};
-    }
+    const std::pair<qsizetype, qsizetype> unit = ClickedUnit(OffsetAt(point));
     // The selection always covers the unit first clicked.
     if (unit.first < FSelectionUnit.first)
         FAnchor = FSelectionUnit.second, FCaret = unit.first;

@@ -224,6 +224,9 @@ private:
     // The primary selection offered last keeps its text before an edit.
     void FreezePrimarySelection();
     QString SelectedTextForClipboard() const;
+    // What the clicks in a row select at the offset: nothing, the word, or
+    // the line with its line break.
+    std::pair<qsizetype, qsizetype> ClickedUnit(qsizetype offset) const;
     void ExtendMouseSelection(QPoint point);
     void AutoScroll();
     void ScrollCaretIntoView();
