@@ -371,10 +371,7 @@ void TMemo::Redo()
 qsizetype TMemo::Normalized(qsizetype offset) const
 {
     offset = std::clamp<qsizetype>(offset, 0, FBuffer.Length());
-    if (offset > 0 && offset < FBuffer.Length() && QChar::isLowSurrogate(FBuffer.At(offset)) &&
-        QChar::isHighSurrogate(FBuffer.At(offset - 1)))
-        --offset;
-    return offset;
+    return FBuffer.SplitsPair(offset) ? offset - 1 : offset;
 }
 
 void TMemo::Select(qsizetype anchor, qsizetype caret)
@@ -693,7 +690,7 @@ QRect TMemo::CharacterRect(qsizetype offset)
     const QRect caret = FView.CaretRect(offset);
     if (caret.isNull())
         return {};
-    const qreal next = offset < FBuffer.Length() ? FView.XOf(CharacterStep(offset, 1)) : caret.x() + 1;
+    const qreal next = offset < FBuffer.Length() ? FView.XOf(CharacterStep(FBuffer, offset, 1)) : caret.x() + 1;
     return QRect(caret.x(), caret.y(), std::max(1, int(next) - caret.x()), caret.height());
 }
 
@@ -797,31 +794,12 @@ void TMemo::Run(const TKeyCommand &command)
     }
 }
 
-qsizetype TMemo::CharacterStep(qsizetype offset, int direction) const
-{
-    const qsizetype length = FBuffer.Length();
-    if (direction > 0) {
-        if (offset >= length)
-            return length;
-        const char16_t unit = FBuffer.At(offset);
-        const bool pair = offset + 1 < length && ((unit == u'\r' && FBuffer.At(offset + 1) == u'\n') ||
-                                                  (QChar::isHighSurrogate(unit) && QChar::isLowSurrogate(FBuffer.At(offset + 1))));
-        return offset + (pair ? 2 : 1);
-    }
-    if (offset <= 0)
-        return 0;
-    const char16_t unit = FBuffer.At(offset - 1);
-    const bool pair = offset >= 2 && ((unit == u'\n' && FBuffer.At(offset - 2) == u'\r') ||
-                                      (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(FBuffer.At(offset - 2))));
-    return offset - (pair ? 2 : 1);
-}
-
 qsizetype TMemo::MovedCaret(TEditCommand command)
 {
     using C = TEditCommand;
     switch (command) {
-    case C::CharLeft: return CharacterStep(FCaret, -1);
-    case C::CharRight: return CharacterStep(FCaret, 1);
+    case C::CharLeft: return CharacterStep(FBuffer, FCaret, -1);
+    case C::CharRight: return CharacterStep(FBuffer, FCaret, 1);
     case C::WordLeft: return PreviousWordStart(FBuffer, FCaret);
     case C::WordRight: return NextWordStart(FBuffer, FCaret);
     case C::DocumentStart: return 0;
@@ -878,11 +856,11 @@ void TMemo::DeleteBy(TEditCommand command)
     TEditKind kind = TEditKind::Other;
     switch (command) {
     case C::DeleteBack:
-        from = CharacterStep(FCaret, -1);
+        from = CharacterStep(FBuffer, FCaret, -1);
         kind = TEditKind::DeleteBack;
         break;
     case C::DeleteForward:
-        to = CharacterStep(FCaret, 1);
+        to = CharacterStep(FBuffer, FCaret, 1);
         kind = TEditKind::DeleteForward;
         break;
     case C::DeleteWordBack: from = PreviousWordStart(FBuffer, FCaret); break;
@@ -900,7 +878,7 @@ void TMemo::TypeText(const QString &text)
     // Overtype replaces the character after the caret, never a line break.
     if (FOvertype && FAnchor == FCaret && FCaret < FBuffer.Length() && FBuffer.At(FCaret) != u'\r' &&
         FBuffer.At(FCaret) != u'\n') {
-        ReplaceRange(FCaret, CharacterStep(FCaret, 1), text, TEditKind::Typing);
+        ReplaceRange(FCaret, CharacterStep(FBuffer, FCaret, 1), text, TEditKind::Typing);
         ScrollCaretIntoView();
         return;
     }

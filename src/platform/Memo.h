@@ -215,7 +215,6 @@ private:
     void MoveCaret(qsizetype offset, bool extend);
     void Run(const TKeyCommand &command);
     qsizetype MovedCaret(TEditCommand command);
-    qsizetype CharacterStep(qsizetype offset, int direction) const;
     void DeleteBy(TEditCommand command);
     void TypeText(const QString &text);
     void CopySelection(QClipboard::Mode mode) const;

@@ -84,10 +84,7 @@ qsizetype TLayout::ChunkStart(int line, int chunk) const
     const qsizetype column = qsizetype(chunk) * ChunkLength;
     if (column == 0)
         return 0;
-    const qsizetype at = LineStart(line) + column;
-    const bool splitsPair = at < FBuffer.Length() && QChar::isLowSurrogate(FBuffer.At(at)) &&
-                            QChar::isHighSurrogate(FBuffer.At(at - 1));
-    return splitsPair ? column + 1 : column;
+    return FBuffer.SplitsPair(LineStart(line) + column) ? column + 1 : column;
 }
 
 int TLayout::ChunkCount(int line) const
