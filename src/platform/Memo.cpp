@@ -494,7 +494,8 @@ void TMemo::OfferPrimarySelection()
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (SelLength() == 0 || !clipboard->supportsSelection())
         return;
-    FreezePrimarySelection();
+    // The clipboard drops the offer this one replaces: its text is never
+    // read again, so it is not copied.
     FPrimarySelection = new TSelectionData(this, SelStart(), SelLength());
     clipboard->setMimeData(FPrimarySelection, QClipboard::Selection);
 }
