@@ -305,6 +305,9 @@ void TMemo::ReplaceSel(const QString &text, bool canUndo)
 QString TMemo::Exchange(qsizetype from, qsizetype to, QString text)
 {
     if (from == 0 && to == FBuffer.Length()) {
+        // The primary selection offered keeps its text before that leaves
+        // the buffer.
+        FreezePrimarySelection();
         QString old = FBuffer.Release();
         ApplyWhole(std::move(text));
         return old;
