@@ -33,10 +33,18 @@ bool HasLocalFiles(const QMimeData *mime)
     return std::any_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); });
 }
 
-// The desktop's clipboard speaks LF.
+// The desktop's clipboard speaks LF. One pass in place: QString::replace
+// moves the rest of the text for every batch of matches, which takes
+// seconds on a selection of millions of lines.
 QString WithLfBreaks(QString text)
 {
-    return text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    char16_t *units = reinterpret_cast<char16_t *>(text.data());
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (units[i] != u'\r' || i + 1 == text.size() || units[i + 1] != u'\n')
+            units[kept++] = units[i];
+    text.truncate(kept);
+    return text;
 }
 
 // Text from elsewhere: every CR LF, lone CR and lone LF becomes CR LF.
