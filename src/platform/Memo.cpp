@@ -1112,10 +1112,7 @@ QVariant TMemo::inputMethodQuery(Qt::InputMethodQuery query) const
 
 void TMemo::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (HasLocalFiles(event->mimeData()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    dragMoveEvent(event);
 }
 
 void TMemo::dragMoveEvent(QDragMoveEvent *event)
