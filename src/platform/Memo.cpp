@@ -139,10 +139,7 @@ void TMemoLines::LoadFromFile(const QString &path)
     TDecodedText decoded = DecodeText(file.Bytes, AnsiCodeset(), LegacyCodeset());
     file.Bytes.clear();
     CheckCapacity(decoded.Text.size());
-    FMemo.ApplyWhole(std::move(decoded.Text));
-    FMemo.FUndo.Clear();
-    FMemo.Select(0, 0);
-    FMemo.ScrollToTop();
+    FMemo.ResetText(std::move(decoded.Text));
     FEncoding = decoded.Encoding;
     FLineBreaks = decoded.LineBreaks;
     FFile = file.Identity;
@@ -282,9 +279,13 @@ void TMemo::TextChanged()
 void TMemo::SetText(const QString &text)
 {
     CheckCapacity(text.size());
-    if (FBuffer.View() == text)
-        return;
-    ApplyWhole(text);
+    if (FBuffer.View() != text)
+        ResetText(text);
+}
+
+void TMemo::ResetText(QString text)
+{
+    ApplyWhole(std::move(text));
     FUndo.Clear();
     Select(0, 0);
     ScrollToTop();

@@ -202,6 +202,9 @@ private:
     qsizetype LongestLineLength();
     // Replaces the whole text by one that the control takes over.
     void ApplyWhole(QString text);
+    // A new text that cannot be undone, shown from the start with the caret
+    // there.
+    void ResetText(QString text);
     // Replaces the units from `from` to `to` and gives back the text they
     // held; a replacement of the whole text hands the old text over without
     // a copy, for the undo history.
