@@ -33,10 +33,18 @@ bool HasLocalFiles(const QMimeData *mime)
     return std::any_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); });
 }
 
-// The desktop's clipboard speaks LF.
+// The desktop's clipboard speaks LF. One pass in place: QString::replace
+// moves the rest of the text for every batch of matches, which takes
+// seconds on a selection of millions of lines.
 QString WithLfBreaks(QString text)
 {
-    return text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    char16_t *units = reinterpret_cast<char16_t *>(text.data());
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (units[i] != u'\r' || i + 1 == text.size() || units[i + 1] != u'\n')
+            units[kept++] = units[i];
+    text.truncate(kept);
+    return text;
 }
 
 // Text from elsewhere: every CR LF, lone CR and lone LF becomes CR LF.
@@ -89,6 +97,13 @@ private:
     QString FText;
 };
 
+// A text of `length` code units must fit the control.
+void CheckCapacity(qsizetype length)
+{
+    if (length > TMemo::Capacity)
+        throw EOutOfResources(QStringLiteral("Text exceeds memo capacity"));
+}
+
 QString QtText(const char *context, const char *text)
 {
     return QCoreApplication::translate(context, text);
@@ -123,12 +138,8 @@ void TMemoLines::LoadFromFile(const QString &path)
     TFileContent file = ReadFileContent(path, MaxFileBytesForText(TMemo::Capacity));
     TDecodedText decoded = DecodeText(file.Bytes, AnsiCodeset(), LegacyCodeset());
     file.Bytes.clear();
-    if (decoded.Text.size() > TMemo::Capacity)
-        throw EOutOfResources(QStringLiteral("Text exceeds memo capacity"));
-    FMemo.ApplyWhole(std::move(decoded.Text));
-    FMemo.FUndo.Clear();
-    FMemo.Select(0, 0);
-    FMemo.ScrollToTop();
+    CheckCapacity(decoded.Text.size());
+    FMemo.ResetText(std::move(decoded.Text));
     FEncoding = decoded.Encoding;
     FLineBreaks = decoded.LineBreaks;
     FFile = file.Identity;
@@ -190,12 +201,6 @@ QString TMemo::TextUnits(int offset, int length) const
     return FBuffer.Read(start, end - start);
 }
 
-void TMemo::CheckCapacity(qsizetype removed, qsizetype inserted) const
-{
-    if (FBuffer.Length() - removed + inserted > Capacity)
-        throw EOutOfResources(QStringLiteral("Text exceeds memo capacity"));
-}
-
 void TMemo::FreezePrimarySelection()
 {
     if (FPrimarySelection)
@@ -210,14 +215,16 @@ void TMemo::Apply(qsizetype offset, qsizetype removed, QStringView text)
         QAccessibleTextRemoveEvent event(this, int(offset), FBuffer.Read(offset, removed));
         QAccessible::updateAccessibility(&event);
     }
+    // Only the lines from the one holding the offset to the end of the changed
+    // text change: counting them out and in again keeps the line lengths
+    // known without measuring every line.
+    const int first = FLines.LineOf(offset);
+    if (FLineLengthsKnown)
+        CountLineLengths(first, FLines.LineOf(offset + removed), -1);
     FBuffer.Replace(offset, removed, text);
     FLines.Update(FBuffer, offset, removed, text.size());
-    // Typing only makes lines longer: the longest line is still known.
-    if (removed > 0)
-        FLongestLine = -1;
-    for (int line = FLines.LineOf(offset), last = FLines.LineOf(offset + text.size());
-         FLongestLine >= 0 && line <= last; ++line)
-        FLongestLine = std::max(FLongestLine, FLayout.LineLength(line));
+    if (FLineLengthsKnown)
+        CountLineLengths(first, FLines.LineOf(offset + text.size()), 1);
     TextChanged();
     if (QAccessible::isActive() && !text.isEmpty()) {
         QAccessibleTextInsertEvent event(this, int(offset), text.toString());
@@ -225,12 +232,32 @@ void TMemo::Apply(qsizetype offset, qsizetype removed, QStringView text)
     }
 }
 
+void TMemo::CountLineLengths(int first, int last, int direction)
+{
+    for (int line = first; line <= last; ++line) {
+        const auto counted = FLineLengths.try_emplace(FLayout.LineLength(line), 0).first;
+        counted->second += direction;
+        if (counted->second == 0)
+            FLineLengths.erase(counted);
+    }
+}
+
+qsizetype TMemo::LongestLineLength()
+{
+    if (!FLineLengthsKnown) {
+        FLineLengths.clear();
+        CountLineLengths(0, FLines.Count() - 1, 1);
+        FLineLengthsKnown = true;
+    }
+    return FLineLengths.rbegin()->first;
+}
+
 void TMemo::ApplyWhole(QString text)
 {
     FreezePrimarySelection();
     FBuffer.Assign(std::move(text));
     FLines.Build(FBuffer.View());
-    FLongestLine = -1;
+    FLineLengthsKnown = false;
     TextChanged();
     if (QAccessible::isActive()) {
         QAccessibleEvent event(this, QAccessible::TextUpdated);
@@ -251,11 +278,14 @@ void TMemo::TextChanged()
 
 void TMemo::SetText(const QString &text)
 {
-    if (text.size() > Capacity)
-        throw EOutOfResources(QStringLiteral("Text exceeds memo capacity"));
-    if (FBuffer.View() == text)
-        return;
-    ApplyWhole(text);
+    CheckCapacity(text.size());
+    if (FBuffer.View() != text)
+        ResetText(text);
+}
+
+void TMemo::ResetText(QString text)
+{
+    ApplyWhole(std::move(text));
     FUndo.Clear();
     Select(0, 0);
     ScrollToTop();
@@ -265,7 +295,7 @@ void TMemo::ReplaceSel(const QString &text, bool canUndo)
 {
     const qsizetype from = std::min(FAnchor, FCaret);
     const qsizetype to = std::max(FAnchor, FCaret);
-    CheckCapacity(to - from, text.size());
+    CheckCapacity(FBuffer.Length() - (to - from) + text.size());
     if (canUndo) {
         FUndo.Seal();
         ReplaceRange(from, to, text, TEditKind::Other);
@@ -281,17 +311,25 @@ void TMemo::ReplaceSel(const QString &text, bool canUndo)
     ScrollCaretIntoView();
 }
 
+QString TMemo::Exchange(qsizetype from, qsizetype to, QString text)
+{
+    if (from == 0 && to == FBuffer.Length()) {
+        // The primary selection offered keeps its text before that leaves
+        // the buffer.
+        FreezePrimarySelection();
+        QString old = FBuffer.Release();
+        ApplyWhole(std::move(text));
+        return old;
+    }
+    QString old = FBuffer.Read(from, to - from);
+    Apply(from, to - from, text);
+    return old;
+}
+
 void TMemo::ReplaceRange(qsizetype from, qsizetype to, const QString &text, TEditKind kind)
 {
     TEditStep step{from, text.size(), {}, FAnchor, FCaret};
-    if (from == 0 && to == FBuffer.Length()) {
-        // The old text goes to the undo history as it is, without a copy.
-        step.Text = FBuffer.Release();
-        ApplyWhole(text);
-    } else {
-        step.Text = FBuffer.Read(from, to - from);
-        Apply(from, to - from, text);
-    }
+    step.Text = Exchange(from, to, text);
     FUndo.Record(std::move(step), kind, text);
     FAnchor = FCaret = from + text.size();
     FGoalX = -1;
@@ -315,15 +353,7 @@ void TMemo::ReplaceSelectionByUser(const QString &text, TEditKind kind)
 void TMemo::SwapStep(TEditStep &step)
 {
     const qsizetype length = step.Text.size();
-    if (step.Offset == 0 && step.Length == FBuffer.Length()) {
-        QString current = FBuffer.Release();
-        ApplyWhole(std::move(step.Text));
-        step.Text = std::move(current);
-    } else {
-        QString current = FBuffer.Read(step.Offset, step.Length);
-        Apply(step.Offset, step.Length, step.Text);
-        step.Text = std::move(current);
-    }
+    step.Text = Exchange(step.Offset, step.Offset + step.Length, std::move(step.Text));
     step.Length = length;
 }
 
@@ -353,10 +383,7 @@ void TMemo::Redo()
 qsizetype TMemo::Normalized(qsizetype offset) const
 {
     offset = std::clamp<qsizetype>(offset, 0, FBuffer.Length());
-    if (offset > 0 && offset < FBuffer.Length() && QChar::isLowSurrogate(FBuffer.At(offset)) &&
-        QChar::isHighSurrogate(FBuffer.At(offset - 1)))
-        --offset;
-    return offset;
+    return FBuffer.SplitsPair(offset) ? offset - 1 : offset;
 }
 
 void TMemo::Select(qsizetype anchor, qsizetype caret)
@@ -479,7 +506,8 @@ void TMemo::OfferPrimarySelection()
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (SelLength() == 0 || !clipboard->supportsSelection())
         return;
-    FreezePrimarySelection();
+    // The clipboard drops the offer this one replaces: its text is never
+    // read again, so it is not copied.
     FPrimarySelection = new TSelectionData(this, SelStart(), SelLength());
     clipboard->setMimeData(FPrimarySelection, QClipboard::Selection);
 }
@@ -584,10 +612,8 @@ void TMemo::SyncScrollBars()
     if (FView.WordWrap() || FScrollBars != ssBoth) {
         horizontal->setRange(0, 0);
     } else {
-        if (FLongestLine < 0)
-            FLongestLine = FLines.LongestLineLength(FBuffer);
         const int columns = std::max(1, int(FView.ViewportSize().width() / FLayout.AverageCharWidth()));
-        horizontal->setRange(0, int(std::max<qsizetype>(FView.LeftColumn(), FLongestLine + 1 - columns)));
+        horizontal->setRange(0, int(std::max<qsizetype>(FView.LeftColumn(), LongestLineLength() + 1 - columns)));
         horizontal->setPageStep(columns);
         horizontal->setSingleStep(1);
         horizontal->setValue(int(FView.LeftColumn()));
@@ -677,7 +703,7 @@ QRect TMemo::CharacterRect(qsizetype offset)
     const QRect caret = FView.CaretRect(offset);
     if (caret.isNull())
         return {};
-    const qreal next = offset < FBuffer.Length() ? FView.XOf(CharacterStep(offset, 1)) : caret.x() + 1;
+    const qreal next = offset < FBuffer.Length() ? FView.XOf(CharacterStep(FBuffer, offset, 1)) : caret.x() + 1;
     return QRect(caret.x(), caret.y(), std::max(1, int(next) - caret.x()), caret.height());
 }
 
@@ -781,31 +807,12 @@ void TMemo::Run(const TKeyCommand &command)
     }
 }
 
-qsizetype TMemo::CharacterStep(qsizetype offset, int direction) const
-{
-    const qsizetype length = FBuffer.Length();
-    if (direction > 0) {
-        if (offset >= length)
-            return length;
-        const char16_t unit = FBuffer.At(offset);
-        const bool pair = offset + 1 < length && ((unit == u'\r' && FBuffer.At(offset + 1) == u'\n') ||
-                                                  (QChar::isHighSurrogate(unit) && QChar::isLowSurrogate(FBuffer.At(offset + 1))));
-        return offset + (pair ? 2 : 1);
-    }
-    if (offset <= 0)
-        return 0;
-    const char16_t unit = FBuffer.At(offset - 1);
-    const bool pair = offset >= 2 && ((unit == u'\n' && FBuffer.At(offset - 2) == u'\r') ||
-                                      (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(FBuffer.At(offset - 2))));
-    return offset - (pair ? 2 : 1);
-}
-
 qsizetype TMemo::MovedCaret(TEditCommand command)
 {
     using C = TEditCommand;
     switch (command) {
-    case C::CharLeft: return CharacterStep(FCaret, -1);
-    case C::CharRight: return CharacterStep(FCaret, 1);
+    case C::CharLeft: return CharacterStep(FBuffer, FCaret, -1);
+    case C::CharRight: return CharacterStep(FBuffer, FCaret, 1);
     case C::WordLeft: return PreviousWordStart(FBuffer, FCaret);
     case C::WordRight: return NextWordStart(FBuffer, FCaret);
     case C::DocumentStart: return 0;
@@ -862,11 +869,11 @@ void TMemo::DeleteBy(TEditCommand command)
     TEditKind kind = TEditKind::Other;
     switch (command) {
     case C::DeleteBack:
-        from = CharacterStep(FCaret, -1);
+        from = CharacterStep(FBuffer, FCaret, -1);
         kind = TEditKind::DeleteBack;
         break;
     case C::DeleteForward:
-        to = CharacterStep(FCaret, 1);
+        to = CharacterStep(FBuffer, FCaret, 1);
         kind = TEditKind::DeleteForward;
         break;
     case C::DeleteWordBack: from = PreviousWordStart(FBuffer, FCaret); break;
@@ -884,7 +891,7 @@ void TMemo::TypeText(const QString &text)
     // Overtype replaces the character after the caret, never a line break.
     if (FOvertype && FAnchor == FCaret && FCaret < FBuffer.Length() && FBuffer.At(FCaret) != u'\r' &&
         FBuffer.At(FCaret) != u'\n') {
-        ReplaceRange(FCaret, CharacterStep(FCaret, 1), text, TEditKind::Typing);
+        ReplaceRange(FCaret, CharacterStep(FBuffer, FCaret, 1), text, TEditKind::Typing);
         ScrollCaretIntoView();
         return;
     }
@@ -907,9 +914,7 @@ void TMemo::mousePressEvent(QMouseEvent *event)
     FSelecting = true;
     if (tripleClick) {
         FClicks = 3;
-        const int line = FLines.LineOf(offset);
-        const qsizetype end = line + 1 < FLines.Count() ? FLines.Start(line + 1) : FBuffer.Length();
-        FSelectionUnit = {FLines.Start(line), end};
+        FSelectionUnit = ClickedUnit(offset);
         Select(FSelectionUnit.first, FSelectionUnit.second);
     } else {
         FClicks = 1;
@@ -927,20 +932,24 @@ void TMemo::mouseDoubleClickEvent(QMouseEvent *event)
     FLastClick.start();
     FLastClickAt = event->position().toPoint();
     FSelecting = true;
-    FSelectionUnit = WordAt(FBuffer, OffsetAt(FLastClickAt));
+    FSelectionUnit = ClickedUnit(OffsetAt(FLastClickAt));
     Select(FSelectionUnit.first, FSelectionUnit.second);
+}
+
+std::pair<qsizetype, qsizetype> TMemo::ClickedUnit(qsizetype offset) const
+{
+    if (FClicks == 2)
+        return WordAt(FBuffer, offset);
+    if (FClicks == 3) {
+        const int line = FLines.LineOf(offset);
+        return {FLines.Start(line), line + 1 < FLines.Count() ? FLines.Start(line + 1) : FBuffer.Length()};
+    }
+    return {offset, offset};
 }
 
 void TMemo::ExtendMouseSelection(QPoint point)
 {
-    const qsizetype offset = OffsetAt(point);
-    std::pair<qsizetype, qsizetype> unit{offset, offset};
-    if (FClicks == 2) {
-        unit = WordAt(FBuffer, offset);
-    } else if (FClicks == 3) {
-        const int line = FLines.LineOf(offset);
-        unit = {FLines.Start(line), line + 1 < FLines.Count() ? FLines.Start(line + 1) : FBuffer.Length()};
-    }
+    const std::pair<qsizetype, qsizetype> unit = ClickedUnit(OffsetAt(point));
     // The selection always covers the unit first clicked.
     if (unit.first < FSelectionUnit.first)
         FAnchor = FSelectionUnit.second, FCaret = unit.first;
@@ -1104,10 +1113,7 @@ QVariant TMemo::inputMethodQuery(Qt::InputMethodQuery query) const
 
 void TMemo::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (HasLocalFiles(event->mimeData()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    dragMoveEvent(event);
 }
 
 void TMemo::dragMoveEvent(QDragMoveEvent *event)

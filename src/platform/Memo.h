@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <functional>
+#include <map>
 
 #include "platform/Font.h"
 #include "platform/TextCodec.h"
@@ -195,19 +196,28 @@ private:
     // The edit itself: the text, the line index and the layouts; marks the
     // control modified. Selection and undo are the callers' part.
     void Apply(qsizetype offset, qsizetype removed, QStringView text);
+    // Counts lines `first` to `last` into the line lengths (direction 1) or
+    // out of them (-1).
+    void CountLineLengths(int first, int last, int direction);
+    qsizetype LongestLineLength();
     // Replaces the whole text by one that the control takes over.
     void ApplyWhole(QString text);
+    // A new text that cannot be undone, shown from the start with the caret
+    // there.
+    void ResetText(QString text);
+    // Replaces the units from `from` to `to` and gives back the text they
+    // held; a replacement of the whole text hands the old text over without
+    // a copy, for the undo history.
+    QString Exchange(qsizetype from, qsizetype to, QString text);
     // A replacement of the selection as one undo step of the given kind.
     void ReplaceRange(qsizetype from, qsizetype to, const QString &text, TEditKind kind);
     void ReplaceSelectionByUser(const QString &text, TEditKind kind);
     void SwapStep(TEditStep &step);
-    void CheckCapacity(qsizetype removed, qsizetype inserted) const;
     qsizetype Normalized(qsizetype offset) const;
     // Moves the caret; keeps the anchor when extending.
     void MoveCaret(qsizetype offset, bool extend);
     void Run(const TKeyCommand &command);
     qsizetype MovedCaret(TEditCommand command);
-    qsizetype CharacterStep(qsizetype offset, int direction) const;
     void DeleteBy(TEditCommand command);
     void TypeText(const QString &text);
     void CopySelection(QClipboard::Mode mode) const;
@@ -216,6 +226,9 @@ private:
     // The primary selection offered last keeps its text before an edit.
     void FreezePrimarySelection();
     QString SelectedTextForClipboard() const;
+    // What the clicks in a row select at the offset: nothing, the word, or
+    // the line with its line break.
+    std::pair<qsizetype, qsizetype> ClickedUnit(qsizetype offset) const;
     void ExtendMouseSelection(QPoint point);
     void AutoScroll();
     void ScrollCaretIntoView();
@@ -244,7 +257,11 @@ private:
     TScrollStyle FScrollBars = ssVertical;
     TFont FFont;
     int FPreeditCursor = 0;
-    qsizetype FLongestLine = -1; // -1 when it has to be measured again
+    // How many lines have each length, so that the longest line is known
+    // after an edit without measuring every line; measured when the
+    // horizontal scroll bar first needs it after the whole text changed.
+    std::map<qsizetype, qsizetype> FLineLengths;
+    bool FLineLengthsKnown = false;
     QBasicTimer FCaretBlink;
     QBasicTimer FAutoScroll;
     // Mouse selection: whether the left button is down, the clicks in a

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -198,6 +199,46 @@ TEST_F(MemoEditingTest, DoubleClickSelectsAWordAndTripleClickALine)
     EXPECT_EQ(Memo.SelText(), QStringLiteral("word"));
     QTest::mousePress(Memo.viewport(), Qt::LeftButton, {}, first);
     EXPECT_EQ(Memo.SelText(), QStringLiteral("word other\r\n"));
+}
+
+TEST_F(MemoEditingTest, HorizontalScrollRangeFollowsTheLongestLineThroughEdits)
+{
+    const QString a(300, u'a');
+    const QString b(200, u'b');
+    const QString c(100, u'c');
+    struct Edit {
+        QString text;
+        int from;
+        int to;
+        QString replacement;
+    } edits[] = {
+        {a + "\r\n" + b, 10, 60, ""},                 // the longest line gets shorter
+        {a + "\r\n" + b, 0, 150, ""},                 // ... shorter than another one
+        {a + "\r\n" + a, 10, 60, ""},                 // one of two longest lines gets shorter
+        {a + "\r\n" + b, 310, 360, ""},               // a shorter line gets shorter
+        {b + "\r\n" + b, 200, 202, ""},               // two lines joined
+        {a + "\r\n" + b + "\r\n" + c, 100, 520, ""},   // across lines and the longest
+        {c + "\r\n" + a, 50, 60, QString(400, u'x')}, // a shorter line becomes the longest
+        {a + "\r\n" + b, 150, 150, "\r\n"},           // the longest line split
+    };
+    TMemo fresh;
+    fresh.resize(Memo.size());
+    fresh.show();
+    fresh.SetScrollBars(ssBoth);
+    Memo.SetScrollBars(ssBoth);
+    auto rangeOf = [](TMemo &memo) { return memo.horizontalScrollBar()->maximum(); };
+    for (const Edit &edit : edits) {
+        Load(edit.text, 0);
+        Memo.SetSel(edit.from, edit.to);
+        Memo.ReplaceSel(edit.replacement, true);
+        Memo.SetSelStart(0);
+        fresh.SetText(Memo.Text());
+        EXPECT_EQ(rangeOf(Memo), rangeOf(fresh)) << edit.from << " " << edit.to;
+        Memo.Undo();
+        Memo.SetSelStart(0);
+        fresh.SetText(edit.text);
+        EXPECT_EQ(rangeOf(Memo), rangeOf(fresh)) << "undone " << edit.from << " " << edit.to;
+    }
 }
 
 TEST_F(MemoEditingTest, ScreenReadersReadTheTextCaretAndLines)

@@ -76,6 +76,11 @@ bool IsLineBreak(char16_t unit)
     return unit == u'\r' || unit == u'\n';
 }
 
+bool CrLfAt(const TTextBuffer &buffer, qsizetype offset)
+{
+    return offset + 1 < buffer.Length() && buffer.At(offset) == u'\r' && buffer.At(offset + 1) == u'\n';
+}
+
 } // namespace
 
 std::optional<TKeyCommand> CommandOf(const QKeyEvent *event)
@@ -172,13 +177,27 @@ char16_t CharacterOf(const QKeyEvent *event)
     return text.size() == 1 ? text[0].unicode() : 0;
 }
 
+qsizetype CharacterStep(const TTextBuffer &buffer, qsizetype offset, int direction)
+{
+    if (direction > 0) {
+        if (offset >= buffer.Length())
+            return buffer.Length();
+        const bool pair = CrLfAt(buffer, offset) || buffer.SplitsPair(offset + 1);
+        return offset + (pair ? 2 : 1);
+    }
+    if (offset <= 0)
+        return 0;
+    const bool pair = (offset >= 2 && CrLfAt(buffer, offset - 2)) || buffer.SplitsPair(offset - 1);
+    return offset - (pair ? 2 : 1);
+}
+
 qsizetype NextWordStart(const TTextBuffer &buffer, qsizetype offset)
 {
     const qsizetype length = buffer.Length();
     if (offset >= length)
         return length;
     if (IsLineBreak(buffer.At(offset)))
-        return offset + (buffer.At(offset) == u'\r' && offset + 1 < length && buffer.At(offset + 1) == u'\n' ? 2 : 1);
+        return CharacterStep(buffer, offset, 1);
     const TUnitClass first = ClassOf(buffer.At(offset));
     if (first != TUnitClass::Space)
         while (offset < length && ClassOf(buffer.At(offset)) == first)
@@ -193,7 +212,7 @@ qsizetype PreviousWordStart(const TTextBuffer &buffer, qsizetype offset)
     if (offset <= 0)
         return 0;
     if (IsLineBreak(buffer.At(offset - 1)))
-        return offset - (buffer.At(offset - 1) == u'\n' && offset >= 2 && buffer.At(offset - 2) == u'\r' ? 2 : 1);
+        return CharacterStep(buffer, offset, -1);
     while (offset > 0 && ClassOf(buffer.At(offset - 1)) == TUnitClass::Space && !IsLineBreak(buffer.At(offset - 1)))
         --offset;
     if (offset == 0 || IsLineBreak(buffer.At(offset - 1)))

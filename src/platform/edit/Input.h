@@ -37,6 +37,10 @@ TShiftState ShiftOf(Qt::KeyboardModifiers modifiers);
 // character.
 char16_t CharacterOf(const QKeyEvent *event);
 
+// The offset one character on (direction 1) or back (-1): a CR LF and a
+// surrogate pair are one character each.
+qsizetype CharacterStep(const TTextBuffer &buffer, qsizetype offset, int direction);
+
 // Word movement and word selection: a word is a run of letters, digits and
 // '_', or a run of other visible characters; white space separates words.
 qsizetype NextWordStart(const TTextBuffer &buffer, qsizetype offset);

@@ -76,11 +76,7 @@ qsizetype TLayout::LineStart(int line) const
 
 qsizetype TLayout::LineLength(int line) const
 {
-    const qsizetype start = FLines.Start(line);
-    if (line + 1 >= FLines.Count())
-        return FBuffer.Length() - start;
-    const qsizetype next = FLines.Start(line + 1);
-    return next - LineBreakLengthBefore(FBuffer, next) - start;
+    return FLines.Length(FBuffer, line);
 }
 
 qsizetype TLayout::ChunkStart(int line, int chunk) const
@@ -88,10 +84,7 @@ qsizetype TLayout::ChunkStart(int line, int chunk) const
     const qsizetype column = qsizetype(chunk) * ChunkLength;
     if (column == 0)
         return 0;
-    const qsizetype at = LineStart(line) + column;
-    const bool splitsPair = at < FBuffer.Length() && QChar::isLowSurrogate(FBuffer.At(at)) &&
-                            QChar::isHighSurrogate(FBuffer.At(at - 1));
-    return splitsPair ? column + 1 : column;
+    return FBuffer.SplitsPair(LineStart(line) + column) ? column + 1 : column;
 }
 
 int TLayout::ChunkCount(int line) const

@@ -17,6 +17,13 @@ bool StartsLine(qsizetype offset, qsizetype length, UnitAt unitAt)
     return before == u'\n' || (before == u'\r' && (offset == length || unitAt(offset) != u'\n'));
 }
 
+// The length of the line break that ends just before `start`, the start of a
+// line after the first.
+int LineBreakLengthBefore(const TTextBuffer &buffer, qsizetype start)
+{
+    return start >= 2 && buffer.At(start - 1) == u'\n' && buffer.At(start - 2) == u'\r' ? 2 : 1;
+}
+
 } // namespace
 
 void TLineIndex::Build(QStringView text)
@@ -90,19 +97,11 @@ void TLineIndex::Update(const TTextBuffer &buffer, qsizetype offset, qsizetype r
             Insert(x);
 }
 
-qsizetype TLineIndex::LongestLineLength(const TTextBuffer &buffer) const
+qsizetype TLineIndex::Length(const TTextBuffer &buffer, int line) const
 {
-    qsizetype longest = 0;
-    const int count = Count();
-    for (int line = 0; line < count; ++line) {
-        const qsizetype end = line + 1 < count ? Start(line + 1) - LineBreakLengthBefore(buffer, Start(line + 1))
-                                               : buffer.Length();
-        longest = std::max(longest, end - Start(line));
-    }
-    return longest;
-}
-
-int LineBreakLengthBefore(const TTextBuffer &buffer, qsizetype start)
-{
-    return start >= 2 && buffer.At(start - 1) == u'\n' && buffer.At(start - 2) == u'\r' ? 2 : 1;
+    const qsizetype start = Start(line);
+    if (line + 1 >= Count())
+        return buffer.Length() - start;
+    const qsizetype next = Start(line + 1);
+    return next - LineBreakLengthBefore(buffer, next) - start;
 }

@@ -24,8 +24,8 @@ public:
     // The line holding the offset; an offset inside a line break belongs to
     // the line it ends.
     int LineOf(qsizetype offset) const;
-    // The longest line's length, line breaks not counted.
-    qsizetype LongestLineLength(const TTextBuffer &buffer) const;
+    // The line's length in `buffer`, its line break not counted.
+    qsizetype Length(const TTextBuffer &buffer, int line) const;
 
 private:
     qsizetype GapLength() const { return FGapEnd - FGapStart; }
@@ -42,7 +42,3 @@ private:
     qsizetype FGapEnd = 0;
     qsizetype FTextLength = 0;
 };
-
-// The length of the line break that ends just before `start`, the start of a
-// line after the first.
-int LineBreakLengthBefore(const TTextBuffer &buffer, qsizetype start);

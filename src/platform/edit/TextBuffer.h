@@ -13,6 +13,12 @@ public:
     {
         return Units()[offset < FGapStart ? offset : offset + GapLength()];
     }
+    // Whether the offset falls between the halves of a surrogate pair.
+    bool SplitsPair(qsizetype offset) const
+    {
+        return offset > 0 && offset < Length() && QChar::isLowSurrogate(At(offset)) &&
+               QChar::isHighSurrogate(At(offset - 1));
+    }
     // The units from offset to offset + length; the range must lie in the text.
     QString Read(qsizetype offset, qsizetype length) const;
     // The whole text as one contiguous view, valid until the next change;

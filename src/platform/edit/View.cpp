@@ -85,12 +85,16 @@ TRowPos TView::LastRow()
     return last;
 }
 
+TRowPos TView::TopShowingAtBottom(TRowPos pos)
+{
+    for (int i = 1; i < VisibleRows() && Previous(pos); ++i) {
+    }
+    return pos;
+}
+
 TRowPos TView::LastTop()
 {
-    TRowPos top = LastRow();
-    for (int i = 1; i < VisibleRows() && Previous(top); ++i) {
-    }
-    return top;
+    return TopShowingAtBottom(LastRow());
 }
 
 int TView::LastTopLine()
@@ -277,11 +281,8 @@ void TView::EnsureVisible(qsizetype offset)
     const TRowPos pos = RowOf(offset);
     if (pos < FTop) {
         FTop = Clamped(pos);
-    } else if (ScreenRowOf(pos) < 0 || ScreenRowOf(pos) >= VisibleRows()) {
-        TRowPos top = pos;
-        for (int i = 1; i < VisibleRows() && Previous(top); ++i) {
-        }
-        FTop = Clamped(top);
+    } else if (const int row = ScreenRowOf(pos); row < 0 || row >= VisibleRows()) {
+        FTop = Clamped(TopShowingAtBottom(pos));
     }
     if (FWordWrap)
         return;
@@ -354,10 +355,10 @@ void TView::Paint(QPainter &painter, const QRect &exposed, const TPaintState &st
         } else {
             const qsizetype length = FLayout.LineLength(pos.Line);
             if (FLeft <= length) {
-                qreal x = Margin - Distance(pos.Line, FLayout.ChunkStart(pos.Line, FLayout.ChunkOf(pos.Line, FLeft)),
-                                            FLeft);
-                for (int chunk = FLayout.ChunkOf(pos.Line, FLeft), count = FLayout.ChunkCount(pos.Line);
-                     chunk < count && x < FSize.width(); ++chunk) {
+                const int first = FLayout.ChunkOf(pos.Line, FLeft);
+                qreal x = Margin - Distance(pos.Line, FLayout.ChunkStart(pos.Line, first), FLeft);
+                for (int chunk = first, count = FLayout.ChunkCount(pos.Line); chunk < count && x < FSize.width();
+                     ++chunk) {
                     const TChunkLayout &piece = FLayout.Chunk(pos.Line, chunk);
                     const QPointF origin(x, y);
                     PaintRow(painter, piece, origin, clip, state);

@@ -82,6 +82,8 @@ public:
 private:
     int LineCount() const;
     TRowPos LastRow();
+    // The top row that puts `pos` on the screen's last row.
+    TRowPos TopShowingAtBottom(TRowPos pos);
     TRowPos LastTop();
     TRowPos Clamped(TRowPos pos);
     // Rows from the top to pos, or -1 when pos is not on the screen.
