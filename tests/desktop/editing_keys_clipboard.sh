@@ -2,11 +2,12 @@
 # Editing keys in the real window: Ctrl+Backspace and Ctrl+Delete remove a
 # word, and text copied from the editor reaches other programs with the
 # desktop's LF line breaks; pasted back, it has CR LF again, as the saved
-# new document shows.
+# new document shows. Text selected with Shift is the X primary selection,
+# and stays so when a tool then changes the whole document.
 source "$(dirname "$0")/common.sh"
 
-clipboard_is() {
-    [ "$(xclip -selection clipboard -o 2>/dev/null | od -An -c)" = "$(printf "$1" | od -An -c)" ]
+selection_is() {
+    [ "$(xclip -selection "$1" -o 2>/dev/null | od -An -c)" = "$(printf "$2" | od -An -c)" ]
 }
 
 start_program
@@ -15,8 +16,12 @@ type_text 'one two three'
 keys ctrl+BackSpace Home ctrl+Delete End Return
 type_text 'four'
 keys ctrl+a ctrl+c
-wait_until 5 "the copied text on the clipboard" clipboard_is 'two \nfour'
-keys ctrl+End ctrl+v ctrl+s
+wait_until 5 "the copied text on the clipboard" selection_is clipboard 'two \nfour'
+keys ctrl+End ctrl+v shift+Home
+wait_until 5 "the selected text as the primary selection" selection_is primary 'four'
+keys alt+5
+wait_until 5 "the primary selection after the tool" selection_is primary 'four'
+keys ctrl+z ctrl+s
 focus_window '另存为' >/dev/null
 type_text "$WORK/keys.txt"
 keys Return
