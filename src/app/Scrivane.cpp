@@ -135,10 +135,7 @@ void TScrivaneForm::dragEnterEvent(QDragEnterEvent *event)
 
 void TScrivaneForm::dropEvent(QDropEvent *event)
 {
-    QStringList files;
-    for (const QUrl &url : event->mimeData()->urls())
-        if (url.isLocalFile())
-            files << LocalFileOfUrl(url);
+    const QStringList files = LocalFilesOfDrop(event->mimeData());
     if (files.isEmpty())
         return;
     event->acceptProposedAction();

@@ -14,7 +14,6 @@
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextCharFormat>
-#include <QUrl>
 #include <algorithm>
 #include <cmath>
 
@@ -24,46 +23,6 @@
 #include "platform/edit/Input.h"
 
 namespace {
-
-bool HasLocalFiles(const QMimeData *mime)
-{
-    if (!mime || !mime->hasUrls())
-        return false;
-    const auto urls = mime->urls();
-    return std::any_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); });
-}
-
-// The desktop's clipboard speaks LF. One pass in place: QString::replace
-// moves the rest of the text for every batch of matches, which takes
-// seconds on a selection of millions of lines.
-QString WithLfBreaks(QString text)
-{
-    char16_t *units = reinterpret_cast<char16_t *>(text.data());
-    qsizetype kept = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (units[i] != u'\r' || i + 1 == text.size() || units[i + 1] != u'\n')
-            units[kept++] = units[i];
-    text.truncate(kept);
-    return text;
-}
-
-// Text from elsewhere: every CR LF, lone CR and lone LF becomes CR LF.
-QString WithCrLfBreaks(const QString &text)
-{
-    QString result;
-    result.reserve(text.size() + text.size() / 16);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            result += QLatin1String("\r\n");
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-        } else {
-            result += c;
-        }
-    }
-    return result;
-}
 
 // The X primary selection: the text selected when it was offered, read only
 // when another program asks for it, so selecting a large document costs
@@ -1118,7 +1077,7 @@ void TMemo::dragEnterEvent(QDragEnterEvent *event)
 
 void TMemo::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (HasLocalFiles(event->mimeData()))
+    if (!LocalFilesOfDrop(event->mimeData()).isEmpty())
         event->acceptProposedAction();
     else
         event->ignore();
@@ -1126,15 +1085,12 @@ void TMemo::dragMoveEvent(QDragMoveEvent *event)
 
 void TMemo::dropEvent(QDropEvent *event)
 {
-    if (!HasLocalFiles(event->mimeData())) {
+    const QStringList files = LocalFilesOfDrop(event->mimeData());
+    if (files.isEmpty()) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    QStringList files;
-    for (const QUrl &url : event->mimeData()->urls())
-        if (url.isLocalFile())
-            files << LocalFileOfUrl(url);
     if (OnDropFiles)
         RunGuarded([&] { OnDropFiles(files); });
 }

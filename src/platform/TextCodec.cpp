@@ -327,6 +327,36 @@ TDecodedText DecodeText(const QByteArray &bytes, const QString &ansiCodeset, con
     return result;
 }
 
+// QString::replace moves the rest of the text for every batch of matches,
+// which takes seconds on millions of lines.
+QString WithLfBreaks(QString text)
+{
+    char16_t *units = reinterpret_cast<char16_t *>(text.data());
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (units[i] != u'\r' || i + 1 == text.size() || units[i + 1] != u'\n')
+            units[kept++] = units[i];
+    text.truncate(kept);
+    return text;
+}
+
+QString WithCrLfBreaks(const QString &text)
+{
+    QString result;
+    result.reserve(text.size() + text.size() / 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            result += QLatin1String("\r\n");
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
 QByteArray EncodeText(QStringView text, const TEncoding &encoding, TLineBreaks lineBreaks)
 {
     QByteArray result = SignatureOf(encoding);
@@ -341,7 +371,7 @@ QByteArray EncodeText(QStringView text, const TEncoding &encoding, TLineBreaks l
         qsizetype end = std::min(start + LfPieceLength, text.size());
         while (end < text.size() && end > start + 1 && (text[end - 1].isHighSurrogate() || text[end - 1] == u'\r'))
             --end;
-        AppendEncoded(result, text.sliced(start, end - start).toString().replace(u"\r\n"_qs, u"\n"_qs), encoding);
+        AppendEncoded(result, WithLfBreaks(text.sliced(start, end - start).toString()), encoding);
         start = end;
     }
     return result;

@@ -45,6 +45,11 @@ QByteArray EncodeText(QStringView text, const TEncoding &encoding, TLineBreaks l
 // forms and encoded surrogates are invalid.
 int ValidUtf8SequenceLength(const unsigned char *p, qsizetype n);
 
+// Line breaks between the document and the desktop: every CR LF becomes LF,
+// in one pass in place; and every CR LF, lone CR and lone LF becomes CR LF.
+QString WithLfBreaks(QString text);
+QString WithCrLfBreaks(const QString &text);
+
 // Whether the encoding stores text as UTF-8 (with or without a signature).
 bool IsUtf8Encoding(const TEncoding &encoding);
 // The signature written before text in the encoding; none for a code page.

@@ -1,6 +1,7 @@
 #include "platform/TextFile.h"
 
 #include <QDir>
+#include <QMimeData>
 #include <QRandomGenerator>
 #include <QUrl>
 #include <algorithm>
@@ -342,6 +343,16 @@ QString LocalFileOfUrl(const QUrl &url)
     if (!url.isLocalFile() || !url.host().isEmpty())
         return url.toLocalFile();
     return FileNameFromNative(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
+QStringList LocalFilesOfDrop(const QMimeData *mime)
+{
+    QStringList files;
+    if (mime)
+        for (const QUrl &url : mime->urls())
+            if (url.isLocalFile())
+                files << LocalFileOfUrl(url);
+    return files;
 }
 
 QString FileNameOfArgument(const char *argument)

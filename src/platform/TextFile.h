@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
+class QMimeData;
 class QUrl;
 
 // File names as the system holds them: bytes, mostly UTF-8. A byte that is
@@ -14,6 +16,8 @@ QByteArray NativeFileName(const QString &fileName);
 QString FileNameFromNative(QByteArrayView nativeName);
 // The local file a dropped file's address names, byte for byte.
 QString LocalFileOfUrl(const QUrl &url);
+// The local files among what is dropped (none for null data).
+QStringList LocalFilesOfDrop(const QMimeData *mime);
 // The full path of a command-line argument, relative to the working folder.
 QString FileNameOfArgument(const char *argument);
 // Whether the file, or the file a symbolic link points to, exists.
