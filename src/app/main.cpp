@@ -14,8 +14,12 @@ int main(int argc, char *argv[])
     // A write beyond a file-size limit must fail as an error, not end the
     // program with the document unsaved.
     std::signal(SIGXFSZ, SIG_IGN);
-    CreateStringFunction();
     TCommandLine commandLine = SplitCommandLine(argc, argv);
+    // --help, --version and unknown options are answered before Qt starts,
+    // so they work without a display.
+    if (commandLine.Request != TCommandLine::Run)
+        return AnswerCommandLine(commandLine);
+    CreateStringFunction();
     int qtArgumentCount = commandLine.QtArgumentCount();
     QApplication application(qtArgumentCount, commandLine.QtArguments.data());
     QApplication::setApplicationName(ProgramName);

@@ -242,6 +242,24 @@ TEST(BusyCursor, ShowsWhileAGuardedHandlerRunsAndGivesWayToModalDialogs)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+// A command line split from arguments; its Qt arguments point into Bytes.
+struct TSplitArguments {
+    std::vector<QByteArray> Bytes;
+    TCommandLine Line;
+};
+
+TSplitArguments Split(const QStringList &arguments)
+{
+    TSplitArguments split;
+    for (const QString &argument : arguments)
+        split.Bytes.push_back(QFile::encodeName(argument));
+    std::vector<char *> argv;
+    for (QByteArray &argument : split.Bytes)
+        argv.push_back(argument.data());
+    split.Line = SplitCommandLine(int(argv.size()), argv.data());
+    return split;
+}
+
 TEST(CommandLine, ExistingPathsAndEverythingAfterTheSeparatorAreFilesNotQtOptions)
 {
     QTemporaryDir folder;
@@ -260,15 +278,15 @@ TEST(CommandLine, ExistingPathsAndEverythingAfterTheSeparatorAreFilesNotQtOption
         {{"scrivane", "-style", "fusion", "--", "--", "b"}, {"scrivane", "-style", "fusion"}, "--"},
         {{"scrivane", "missing.txt"}, {"scrivane", "missing.txt"}, {}},
         {{"scrivane", reverse, folder.path()}, {"scrivane"}, reverse},
+        // A Qt option's value stays with it, also when it names a file.
+        {{"scrivane", "-stylesheet", reverse, reverse}, {"scrivane", "-stylesheet", reverse}, reverse},
+        {{"scrivane", "--qwindowtitle", "-x", "-style=fusion"}, {"scrivane", "--qwindowtitle", "-x", "-style=fusion"}, {}},
+        {{"scrivane", "-platform"}, {"scrivane", "-platform"}, {}},
+        {{"scrivane", "-"}, {"scrivane", "-"}, {}},
     };
     for (const TCase &c : cases) {
-        std::vector<QByteArray> bytes;
-        for (const QString &argument : c.Arguments)
-            bytes.push_back(QFile::encodeName(argument));
-        std::vector<char *> argv;
-        for (QByteArray &argument : bytes)
-            argv.push_back(argument.data());
-        const TCommandLine line = SplitCommandLine(int(argv.size()), argv.data());
+        const TSplitArguments split = Split(c.Arguments);
+        const TCommandLine &line = split.Line;
         QStringList qt;
         for (int i = 0; i < line.QtArgumentCount(); ++i)
             qt << QString::fromLocal8Bit(line.QtArguments[i]);
@@ -276,6 +294,34 @@ TEST(CommandLine, ExistingPathsAndEverythingAfterTheSeparatorAreFilesNotQtOption
         EXPECT_EQ(qt, c.QtArguments) << c.Arguments.join(u' ').toStdString();
         const QString fullName = c.FileName.isEmpty() ? QString() : QDir::current().absoluteFilePath(c.FileName);
         EXPECT_EQ(line.FileName, fullName) << c.Arguments.join(u' ').toStdString();
+    }
+}
+
+TEST(CommandLine, TheProgramsOwnOptionsAndUnknownOnesAreRecognisedBeforeQtStarts)
+{
+    QTemporaryDir folder;
+    const QString version = folder.filePath(QStringLiteral("--version"));
+    QFile(version).open(QIODevice::WriteOnly);
+    struct TCase {
+        QStringList Arguments;
+        TCommandLine::TRequest Request;
+        QString RejectedOption;
+    };
+    const TCase cases[] = {
+        {{"scrivane", "--help"}, TCommandLine::ShowHelp, {}},
+        {{"scrivane", "-h", "notes.txt"}, TCommandLine::ShowHelp, {}},
+        {{"scrivane", "-reverse", "--version", "--help"}, TCommandLine::ShowVersion, {}},
+        {{"scrivane", "-x", "--help", "-y"}, TCommandLine::RejectOption, "-x"},
+        {{"scrivane", "--helpme"}, TCommandLine::RejectOption, "--helpme"},
+        {{"scrivane", "-stylesheet", "--help"}, TCommandLine::Run, {}},
+        {{"scrivane", "--", "--help", "-x"}, TCommandLine::Run, {}},
+        {{"scrivane", version}, TCommandLine::Run, {}},
+    };
+    for (const TCase &c : cases) {
+        const TSplitArguments split = Split(c.Arguments);
+        const TCommandLine &line = split.Line;
+        EXPECT_EQ(line.Request, c.Request) << c.Arguments.join(u' ').toStdString();
+        EXPECT_EQ(line.RejectedOption, c.RejectedOption) << c.Arguments.join(u' ').toStdString();
     }
 }
 
