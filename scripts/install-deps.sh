@@ -13,6 +13,7 @@ packages=(
   xvfb xauth xdotool xclip x11-utils imagemagick
   poppler-utils
   desktop-file-utils appstream
+  dpkg-dev lintian
   "$@"
 )
 

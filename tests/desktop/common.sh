@@ -186,6 +186,13 @@ expect_settings() {
         "$PLACEMENT_LEFT" "$PLACEMENT_TOP" "$PLACEMENT_HEIGHT" "$PLACEMENT_WIDTH" "$font" "$size" "$statusBar" "$wordWrap"
 }
 
+# Whether a window carries an icon for the taskbar and the window list.
+has_icon() {
+    local property
+    property=$(xprop -id "$1" _NET_WM_ICON)
+    [[ $property == *'Icon ('* ]]
+}
+
 # Leaves the program through File > Exit, its access keys typed in one go:
 # the menu opened by the first takes the second.
 choose_exit() {
@@ -211,3 +218,13 @@ dismiss_open_error_and_exit() {
 }
 
 start_x_server
+
+# Builds the Debian package of the program under test into $WORK/package
+# (scripts/package.sh's further options after it); sets package to its path.
+build_package() {
+    local log=$WORK/package.log
+    timeout 240 "$(dirname "${BASH_SOURCE[0]}")/../../scripts/package.sh" \
+        --build-dir "${SCRIVANE_BUILD_DIR:?}" --output "$WORK/package" "$@" >"$log" 2>&1 ||
+        { cat "$log" >&2; fail "the package was not built"; }
+    package=$(tail -n 1 "$log")
+}

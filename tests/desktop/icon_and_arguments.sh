@@ -5,12 +5,6 @@
 # changing the program.
 source "$(dirname "$0")/common.sh"
 
-has_icon() {
-    local property
-    property=$(xprop -id "$1" _NET_WM_ICON)
-    [[ $property == *'Icon ('* ]]
-}
-
 mkdir -p "$WORK/docs"
 cd "$WORK/docs"
 printf 'reversed?\n' >-reverse
