@@ -29,6 +29,11 @@ debian="$root/packaging/debian"
 if [ -z "$build" ]; then
   "$root/scripts/install-deps.sh" >&2
   build="$root/build-release"
+  # Built with Debian's hardening flags, as Debian's own packages are.
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
   BUILD_TYPE=Release BUILD_DIR="$build" "$root/scripts/build.sh" scrivane >&2
 fi
 [ -x "$build/scrivane" ] || { echo "no program built in $build" >&2; exit 1; }
