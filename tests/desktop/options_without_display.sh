@@ -46,6 +46,7 @@ expect "--version" 0
 run LANGUAGE=en_US "$program" -style fusion --version
 expect "--version after a Qt option" 0
 
+# shellcheck disable=SC1111  # the Chinese message's own quotation marks
 cases=(
     "en_US|-x|scrivane: unknown option '-x' (see scrivane --help)"
     "en_US|--no-such-option|scrivane: unknown option '--no-such-option' (see scrivane --help)"
