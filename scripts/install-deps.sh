@@ -13,6 +13,7 @@ packages=(
   xvfb xauth xdotool xclip x11-utils imagemagick
   poppler-utils
   desktop-file-utils appstream
+  dbus-daemon ibus ibus-libpinyin at-spi2-core python3-gi gir1.2-atspi-2.0
   "$@"
 )
 
