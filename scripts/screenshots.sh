@@ -126,12 +126,13 @@ source "$root/tests/desktop/support/session.sh"
 start_session_bus
 start_input_method panel
 show_document zh_CN
+# ibus's panel may switch engines as it starts.
+wait_until 20 "the pinyin input method" ibus_engine_is libpinyin
 keys End
 type_text 'nihao'
 sleep 2
 eval "$(xdotool getwindowgeometry --shell "$main")"
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shots/input-method.png"
-keys Escape
 quit
 
 echo "Screenshots written to $shots"

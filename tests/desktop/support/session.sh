@@ -21,8 +21,16 @@ stop_session_services() {
     SESSION_GROUPS=()
 }
 
-# The services end before the X server and the test's own cleanup.
-trap 'status=$?; stop_session_services; (exit $status); cleanup' EXIT
+# The services end before the X server and the test's own cleanup, which
+# takes the test's status from $?.
+end_session() {
+    local status=$?
+    set +e
+    stop_session_services
+    (exit "$status")
+    cleanup
+}
+trap end_session EXIT
 
 bus_address_written() {
     [ -s "$WORK/bus-address" ]
