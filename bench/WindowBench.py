@@ -8,10 +8,13 @@ waiting on the disk, for a settle window. The wall time runs from the moment
 the key is sent until the last CPU use before that quiet window; the CPU time
 is the program's own; the peak memory is the program's VmHWM so far.
 
-Usage: WindowBench.py [--repeat N] [--scale F] [--limit SECONDS] SCRIVANE
+Usage: WindowBench.py [--repeat N] [--scale F] [--limit SECONDS] [--only composition] SCRIVANE
 The scale (default $SCRIVANE_BENCH_SCALE or 1) shrinks the documents, for a
-quick run while developing.
+quick run while developing. --only composition measures only typing through
+the input method (ibus with its pinyin engine), with and without a
+composition shown.
 """
+import glob
 import argparse
 import os
 import re
@@ -164,7 +167,10 @@ class Session:
         self.environment.update(QT_QPA_PLATFORM="xcb", QT_QPA_PLATFORMTHEME="", LANG="C.UTF-8",
                                 LANGUAGE="zh_CN", XDG_RUNTIME_DIR=runtime)
         self.processes = []
+        # Services that outlive a scenario, ended with the session.
+        self.processes_kept = []
         self.program_log = None
+        self.input_method_bus = None
         self.server = self.start_server()
         try:
             self.typist = self.start_typist()
@@ -194,8 +200,32 @@ class Session:
         self.environment["DISPLAY"] = ":" + number
         return watched
 
-    def start(self, command, home):
+    def start_input_method(self):
+        """ibus with its pinyin engine, once per session, with folders of
+        its own; programs find it through IBUS_ADDRESS_FILE."""
+        if self.input_method_bus:
+            return self.input_method_bus
+        if not shutil.which("ibus-daemon"):
+            raise BenchError("ibus is not installed")
+        environment = dict(self.environment, XDG_CONFIG_HOME=os.path.join(self.folder, "ibus-config"))
+        with open(os.path.join(self.folder, "ibus.log"), "wb") as log_file:
+            daemon = subprocess.Popen(["ibus-daemon", "--replace", "--panel", "disable"], env=environment,
+                                      stdout=log_file, stderr=log_file, stdin=subprocess.DEVNULL,
+                                      start_new_session=True)
+        self.processes_kept.append(Watched(daemon))
+
+        def engine_set():
+            subprocess.run(["ibus", "engine", "libpinyin"], env=environment, capture_output=True, timeout=15)
+            engine = subprocess.run(["ibus", "engine"], env=environment, capture_output=True, text=True, timeout=15)
+            return engine.stdout.strip() == "libpinyin"
+        wait_until(SPARE_SECONDS_FOR_UI, "the pinyin input method", engine_set)
+        self.input_method_bus = glob.glob(os.path.join(environment["XDG_CONFIG_HOME"], "ibus", "bus", "*"))[0]
+        return self.input_method_bus
+
+    def start(self, command, home, input_method=False):
         environment = dict(self.environment, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+        if input_method:
+            environment.update(QT_IM_MODULE="ibus", IBUS_ADDRESS_FILE=self.start_input_method())
         self.program_log = os.path.join(home, "program.log")
         with open(self.program_log, "wb") as log_file:
             process = subprocess.Popen(command, env=environment, stdout=log_file, stderr=log_file,
@@ -263,6 +293,13 @@ class Session:
             self.typist.wait(timeout=10)
             self.typist = None
         self.stop_programs()
+        for watched in self.processes_kept:
+            try:
+                os.killpg(watched.pid, signal.SIGTERM)
+                watched.process.wait(timeout=10)
+            except (OSError, subprocess.TimeoutExpired) as error:
+                log("could not stop process %d: %s" % (watched.pid, error))
+        self.processes_kept = []
         if self.server:
             self.server.stop()
             self.server = None
@@ -348,11 +385,11 @@ class Program:
         return max(measures, key=lambda measure: measure.wall_ms)
 
 
-def start_and_wait(session, command, home, caption, limit):
+def start_and_wait(session, command, home, caption, limit, input_method=False):
     """Starts a program on a document; measures until its window shows the
     document and is idle."""
     start = time.monotonic()
-    watched = session.start(command, home)
+    watched = session.start(command, home, input_method)
     program = Program(session, watched, limit)
     end = program.wait_idle(start, lambda: session.visible_window(caption))
     measure = Measure((end - start) * 1000, watched.cpu_ns() / 1e6, watched.peak_mb())
@@ -411,7 +448,7 @@ class Bench:
         os.mkdir(path)
         return path
 
-    def start_scrivane(self, document, wrap):
+    def start_scrivane(self, document, wrap, input_method=False):
         """Scrivane copied into a folder of its own, so that its settings file
         beside it is fresh: the first-run settings (word wrap on), or word wrap
         off in a prepared one with the first run's window placement."""
@@ -427,7 +464,8 @@ class Bench:
         copy = os.path.join(home, os.path.basename(document.path))
         shutil.copy(document.path, copy)
         caption = os.path.basename(copy) + " - Scrivane"
-        program, measure = start_and_wait(self.session, [executable, copy], home, caption, self.limit)
+        program, measure = start_and_wait(self.session, [executable, copy], home, caption, self.limit,
+                                          input_method)
         if wrap and self.geometry is None:
             self.geometry = self.window_geometry(caption)
         return program, measure, copy, caption
@@ -501,6 +539,21 @@ class Bench:
         record("go to the end (Ctrl+End)", program.timed_keys("ctrl+End"))
         record("keystroke at the end (worst of %d)" % KEYS_PER_LATENCY, program.worst_of_keys("x"))
 
+    def scrivane_composing(self, document, wrap):
+        """Typing at the end through the pinyin input method: Space, which
+        the input method lets through, and the keys of a composition, each
+        of which changes the text shown inline."""
+        record = self.recorder(document, wrap)
+        program, _, _, _ = self.start_scrivane(document, wrap, input_method=True)
+        program.timed_keys("ctrl+End")
+        record("keystroke through the input method at the end (Space, worst of %d)" % KEYS_PER_LATENCY,
+               program.worst_of_keys("space"))
+        program.prepare("n")
+        measures = [program.timed_keys(key) for key in ("i", "h", "a", "o")]
+        record("keystroke during a composition at the end (pinyin, worst of 4)",
+               max(measures, key=lambda measure: measure.wall_ms))
+        program.prepare("Escape")
+
     def featherpad(self, document, replace):
         """FeatherPad with its default settings (word wrap on): open, and
         Replace All through its replace dock (Ctrl+R, then F10)."""
@@ -554,6 +607,7 @@ def main():
     parser.add_argument("--scale", type=float, default=float(os.environ.get("SCRIVANE_BENCH_SCALE", "1")),
                         help="document size factor: 1 for 64 MB / 16 MB")
     parser.add_argument("--limit", type=float, default=300, help="seconds an operation may take")
+    parser.add_argument("--only", choices=("composition",), help="run only the rows of typing during a composition")
     arguments = parser.parse_args()
 
     folder = tempfile.mkdtemp(prefix="scrivane-window-bench-")
@@ -568,9 +622,14 @@ def main():
         results = Results()
         bench = Bench(session, os.path.abspath(arguments.scrivane), folder, arguments.limit, results)
         peer = shutil.which("featherpad")
+        scenarios = [(lines, bench.scrivane_composing)]
+        if not arguments.only:
+            scenarios = [(lines, bench.scrivane_on_lines), (one_line, bench.scrivane_on_one_line)] + scenarios
+        else:
+            peer = None
         for repetition in range(arguments.repeat):
             for wrap in (True, False):
-                for document, scenario in ((lines, bench.scrivane_on_lines), (one_line, bench.scrivane_on_one_line)):
+                for document, scenario in scenarios:
                     bench.attempt("Scrivane, %s, word wrap %s, run %d" % (document.label, "on" if wrap else "off",
                                                                           repetition + 1), scenario, document, wrap)
             if peer:
@@ -578,7 +637,7 @@ def main():
                 bench.attempt("FeatherPad, %s, run %d" % (one_line.label, repetition + 1), bench.featherpad,
                               one_line, False)
         print_table(results, "FeatherPad" if peer else "peer")
-        if not peer:
+        if not peer and not arguments.only:
             print("FeatherPad is not installed: no peer figures.")
         for failure in bench.failures:
             print("Not measured to the end (the operation after the last row shown): " + failure)

@@ -14,6 +14,7 @@ packages=(
   poppler-utils
   desktop-file-utils appstream
   dpkg-dev lintian
+  dbus-daemon ibus ibus-libpinyin at-spi2-core python3-gi gir1.2-atspi-2.0
   "$@"
 )
 

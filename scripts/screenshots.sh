@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Makes the README's screenshots from the real program under a private X
 # server: the main window with a document in the Chinese and the English
-# interface and under a dark theme, the Tools menu open, and in both
+# interface and under a dark theme, the Tools menu open, in both
 # interfaces the dialogs: Go To, Font, Open, About and the unsaved-changes
-# prompt. They are written to docs/screenshots/.
+# prompt, and a composition of the pinyin input method. They are written to docs/screenshots/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -118,6 +118,21 @@ show_document zh_CN "-stylesheet=$WORK/dark.qss"
 keys Up Up Up Home shift+Down
 sleep 0.5
 import -window "$main" "$shots/main-window-dark.png"
+quit
+
+# Typing Chinese through ibus and its pinyin engine: the composition shown
+# underlined at the caret, the candidate window under it.
+source "$root/tests/desktop/support/session.sh"
+start_session_bus
+start_input_method panel
+show_document zh_CN
+# ibus's panel may switch engines as it starts.
+wait_until 20 "the pinyin input method" ibus_engine_is libpinyin
+keys End
+type_text 'nihao'
+sleep 2
+eval "$(xdotool getwindowgeometry --shell "$main")"
+import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shots/input-method.png"
 quit
 
 echo "Screenshots written to $shots"

@@ -20,6 +20,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Exceptions.h"
 #include "platform/System.h"
+#include "platform/edit/Accessible.h"
 #include "platform/edit/Input.h"
 
 namespace {
@@ -169,11 +170,9 @@ void TMemo::FreezePrimarySelection()
 
 void TMemo::Apply(qsizetype offset, qsizetype removed, QStringView text)
 {
+    DropComposition();
     FreezePrimarySelection();
-    if (QAccessible::isActive() && removed > 0) {
-        QAccessibleTextRemoveEvent event(this, int(offset), FBuffer.Read(offset, removed));
-        QAccessible::updateAccessibility(&event);
-    }
+    const QString removedText = QAccessible::isActive() ? FBuffer.Read(offset, removed) : QString();
     // Only the lines from the one holding the offset to the end of the changed
     // text change: counting them out and in again keeps the line lengths
     // known without measuring every line.
@@ -185,10 +184,8 @@ void TMemo::Apply(qsizetype offset, qsizetype removed, QStringView text)
     if (FLineLengthsKnown)
         CountLineLengths(first, FLines.LineOf(offset + text.size()), 1);
     TextChanged();
-    if (QAccessible::isActive() && !text.isEmpty()) {
-        QAccessibleTextInsertEvent event(this, int(offset), text.toString());
-        QAccessible::updateAccessibility(&event);
-    }
+    if (QAccessible::isActive())
+        NotifyTextChanged(this, offset, removedText, text.toString());
 }
 
 void TMemo::CountLineLengths(int first, int last, int direction)
@@ -214,14 +211,23 @@ qsizetype TMemo::LongestLineLength()
 void TMemo::ApplyWhole(QString text)
 {
     FreezePrimarySelection();
+    // Screen readers are told the text removed; it is handed over, not copied.
+    const QString old = QAccessible::isActive() ? FBuffer.Release() : QString();
+    ReplaceWhole(std::move(text), old);
+}
+
+void TMemo::ReplaceWhole(QString text, const QString &old)
+{
+    DropComposition();
+    // Shares the new text with the buffer for the screen readers' event,
+    // which ends before anything can change the buffer.
+    const QString inserted = QAccessible::isActive() ? text : QString();
     FBuffer.Assign(std::move(text));
     FLines.Build(FBuffer.View());
     FLineLengthsKnown = false;
     TextChanged();
-    if (QAccessible::isActive()) {
-        QAccessibleEvent event(this, QAccessible::TextUpdated);
-        QAccessible::updateAccessibility(&event);
-    }
+    if (QAccessible::isActive())
+        NotifyTextChanged(this, 0, old, inserted);
 }
 
 void TMemo::TextChanged()
@@ -277,7 +283,7 @@ QString TMemo::Exchange(qsizetype from, qsizetype to, QString text)
         // the buffer.
         FreezePrimarySelection();
         QString old = FBuffer.Release();
-        ApplyWhole(std::move(text));
+        ReplaceWhole(std::move(text), old);
         return old;
     }
     QString old = FBuffer.Read(from, to - from);
@@ -347,6 +353,7 @@ qsizetype TMemo::Normalized(qsizetype offset) const
 
 void TMemo::Select(qsizetype anchor, qsizetype caret)
 {
+    EndComposition();
     FAnchor = Normalized(anchor);
     FCaret = Normalized(caret);
     FGoalX = -1;
@@ -358,10 +365,9 @@ void TMemo::SelectionChanged()
 {
     RestartCaretBlink();
     viewport()->update();
-    if (QAccessible::isActive()) {
-        QAccessibleTextCursorEvent event(this, int(FCaret));
-        QAccessible::updateAccessibility(&event);
-    }
+    if (QAccessible::isActive())
+        NotifySelectionChanged(this, FAnchor, FCaret, FReportedSelection);
+    UpdateInputMethod();
 }
 
 int TMemo::SelStart() const
@@ -578,6 +584,7 @@ void TMemo::SyncScrollBars()
         horizontal->setValue(int(FView.LeftColumn()));
     }
     FSyncingScrollBars = false;
+    UpdateInputMethod();
 }
 
 void TMemo::scrollContentsBy(int, int)
@@ -588,6 +595,7 @@ void TMemo::scrollContentsBy(int, int)
         FView.SetTopLine(verticalScrollBar()->value());
     FView.SetLeftColumn(horizontalScrollBar()->value());
     viewport()->update();
+    UpdateInputMethod();
 }
 
 void TMemo::resizeEvent(QResizeEvent *)
@@ -652,6 +660,7 @@ void TMemo::focusInEvent(QFocusEvent *event)
 
 void TMemo::focusOutEvent(QFocusEvent *event)
 {
+    EndComposition();
     QAbstractScrollArea::focusOutEvent(event);
     FCaretBlink.stop();
     viewport()->update();
@@ -671,6 +680,12 @@ qsizetype TMemo::OffsetAt(QPoint viewportPoint)
     return FView.OffsetAt(viewportPoint);
 }
 
+std::pair<qsizetype, qsizetype> TMemo::RowAt(qsizetype offset)
+{
+    const TRowPos row = FView.RowOf(Normalized(offset));
+    return {FView.RowStart(row), FView.RowEnd(row)};
+}
+
 // ---------------------------------------------------------------------------
 // Keys
 
@@ -681,6 +696,10 @@ bool TMemo::event(QEvent *event)
     // the menu.
     if (event->type() == QEvent::ShortcutOverride) {
         const auto *key = static_cast<QKeyEvent *>(event);
+        // A key the input method let through ends the composition before
+        // any command sees the text.
+        if (!IsModifierKey(key))
+            EndComposition();
         if (CommandOf(key) || IsTypedText(key)) {
             event->accept();
             return true;
@@ -691,6 +710,8 @@ bool TMemo::event(QEvent *event)
 
 void TMemo::keyPressEvent(QKeyEvent *event)
 {
+    if (!IsModifierKey(event))
+        EndComposition();
     quint16 key = VirtualKeyOf(event);
     const TShiftState shift = ShiftOf(event->modifiers());
     if (OnKeyDown)
@@ -806,6 +827,7 @@ qsizetype TMemo::MovedCaret(TEditCommand command)
 
 void TMemo::MoveCaret(qsizetype offset, bool extend)
 {
+    EndComposition();
     const qreal goal = FGoalX;
     FCaret = Normalized(offset);
     if (!extend)
@@ -862,6 +884,8 @@ void TMemo::TypeText(const QString &text)
 
 void TMemo::mousePressEvent(QMouseEvent *event)
 {
+    // The composition ends where it is before the click is placed.
+    EndComposition();
     const QPoint at = event->position().toPoint();
     if (event->button() != Qt::LeftButton)
         return;
@@ -1002,69 +1026,6 @@ void TMemo::contextMenuEvent(QContextMenuEvent *event)
     menu.addSeparator();
     add(context, "Select All", FBuffer.Length() > 0, &TMemo::SelectAll);
     menu.exec(event->globalPos());
-}
-
-// ---------------------------------------------------------------------------
-// Input methods
-
-void TMemo::inputMethodEvent(QInputMethodEvent *event)
-{
-    if (FReadOnly) {
-        event->ignore();
-        return;
-    }
-    if (event->replacementLength() > 0) {
-        const qsizetype from = Normalized(FCaret + event->replacementStart());
-        Select(from, Normalized(from + event->replacementLength()));
-    }
-    if (!event->commitString().isEmpty() || event->replacementLength() > 0)
-        TypeText(event->commitString());
-    QList<QTextLayout::FormatRange> formats;
-    FPreeditCursor = int(event->preeditString().size());
-    for (const QInputMethodEvent::Attribute &attribute : event->attributes()) {
-        if (attribute.type == QInputMethodEvent::Cursor) {
-            FPreeditCursor = attribute.start;
-        } else if (attribute.type == QInputMethodEvent::TextFormat) {
-            const QTextCharFormat format = qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
-            if (format.isValid())
-                formats.append({attribute.start, attribute.length, format});
-        }
-    }
-    if (!event->preeditString().isEmpty() && FAnchor != FCaret)
-        ReplaceSelectionByUser(QString(), TEditKind::Other);
-    if (event->preeditString().isEmpty())
-        FPreeditCursor = 0;
-    FLayout.SetPreedit(FCaret, event->preeditString(), formats);
-    ScrollCaretIntoView();
-    event->accept();
-}
-
-QVariant TMemo::inputMethodQuery(Qt::InputMethodQuery query) const
-{
-    auto *self = const_cast<TMemo *>(this);
-    // Around the caret only: a line may be millions of characters long.
-    constexpr qsizetype Around = 512;
-    const int line = FLines.LineOf(FCaret);
-    const qsizetype lineStart = FLines.Start(line);
-    const qsizetype from = std::max(lineStart, FCaret - Around);
-    const qsizetype to = std::min(lineStart + FLayout.LineLength(line), FCaret + Around);
-    switch (query) {
-    case Qt::ImEnabled: return true;
-    case Qt::ImHints: return int(Qt::ImhMultiLine);
-    case Qt::ImFont: return font();
-    case Qt::ImCursorRectangle: {
-        QRect caret = self->FView.CaretRect(FCaret, FPreeditCursor);
-        if (caret.isNull())
-            caret = QRect(0, 0, 1, FLayout.RowHeight());
-        return caret.translated(viewport()->geometry().topLeft());
-    }
-    case Qt::ImSurroundingText: return FBuffer.Read(from, to - from);
-    case Qt::ImCursorPosition: return int(FCaret - from);
-    case Qt::ImAnchorPosition: return int(std::clamp(FAnchor, from, to) - from);
-    case Qt::ImCurrentSelection: return FBuffer.Read(SelStart(), std::min<qsizetype>(SelLength(), 2 * Around));
-    case Qt::ImAbsolutePosition: return int(FCaret);
-    default: return QAbstractScrollArea::inputMethodQuery(query);
-    }
 }
 
 // ---------------------------------------------------------------------------

@@ -165,6 +165,9 @@ public:
     void Select(qsizetype anchor, qsizetype caret);
     QRect CharacterRect(qsizetype offset);
     qsizetype OffsetAt(QPoint viewportPoint);
+    // The row on the screen that holds the offset (under word wrap a part
+    // of a line), as [start, end) without the line break.
+    std::pair<qsizetype, qsizetype> RowAt(qsizetype offset);
 
 protected:
     bool event(QEvent *event) override;
@@ -202,6 +205,8 @@ private:
     qsizetype LongestLineLength();
     // Replaces the whole text by one that the control takes over.
     void ApplyWhole(QString text);
+    // The same once the caller has taken the old text out of the buffer.
+    void ReplaceWhole(QString text, const QString &old);
     // A new text that cannot be undone, shown from the start with the caret
     // there.
     void ResetText(QString text);
@@ -238,6 +243,14 @@ private:
     void TextChanged();
     void SelectionChanged();
     bool ShowsSelection() const;
+    // Input methods (platform/edit/InputMethod.cpp): a composition ends with
+    // its text committed where it is shown, or is dropped when the text
+    // changes under it.
+    bool Composing() const;
+    void ClearPreedit();
+    void EndComposition();
+    void DropComposition();
+    void UpdateInputMethod();
 
     TTextBuffer FBuffer;
     TLineIndex FLines;
@@ -257,6 +270,8 @@ private:
     TScrollStyle FScrollBars = ssVertical;
     TFont FFont;
     int FPreeditCursor = 0;
+    // The selection screen readers were last told of, as (anchor, caret).
+    std::pair<qsizetype, qsizetype> FReportedSelection{0, 0};
     // How many lines have each length, so that the longest line is known
     // after an edit without measuring every line; measured when the
     // horizontal scroll bar first needs it after the whole text changed.

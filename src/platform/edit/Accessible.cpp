@@ -1,9 +1,24 @@
 // Screen readers reach the control's text through QAccessibleTextInterface.
+#include "platform/edit/Accessible.h"
+
 #include <QAccessibleWidget>
+#include <QTextBoundaryFinder>
+#include <algorithm>
 
 #include "platform/Memo.h"
 
 namespace {
+
+// Characters, words, sentences and lines are looked for within this many
+// code units on either side of the offset, so that a question costs the
+// same in any document; an item reaching further is answered in part.
+constexpr qsizetype ReadingReach = 4096;
+
+// A range of the text; Start -1 when there is none.
+struct TSpan {
+    qsizetype Start = -1;
+    qsizetype End = -1;
+};
 
 class TMemoAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
@@ -62,20 +77,121 @@ public:
         return {};
     }
 
-    // Lines are read from the line index, not by scanning the text.
+    // Screen readers ask for the item at, before or after an offset.
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
                          int *endOffset) const override
     {
-        if (boundaryType != QAccessible::LineBoundary && boundaryType != QAccessible::ParagraphBoundary)
+        if (boundaryType == QAccessible::NoBoundary)
             return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset, endOffset);
-        const int line = Memo()->LineFromChar(offset);
-        *startOffset = Memo()->LineIndex(line);
-        const int next = Memo()->LineIndex(line + 1);
-        *endOffset = next < 0 ? Memo()->GetTextLen() : next;
-        return text(*startOffset, *endOffset);
+        return Answer(ItemAt(Resolved(offset), boundaryType), startOffset, endOffset);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                             int *endOffset) const override
+    {
+        TSpan item;
+        const qsizetype resolved = Resolved(offset);
+        if (boundaryType != QAccessible::NoBoundary && resolved >= 0) {
+            // At the end of the text there is no character, but one before it.
+            const TSpan at = ItemAt(resolved, boundaryType);
+            const qsizetype start = at.Start >= 0 ? at.Start : resolved;
+            if (start > 0)
+                item = ItemAt(start - 1, boundaryType);
+        }
+        return Answer(item, startOffset, endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                            int *endOffset) const override
+    {
+        TSpan item;
+        if (boundaryType != QAccessible::NoBoundary) {
+            const TSpan at = ItemAt(Resolved(offset), boundaryType);
+            if (at.Start >= 0 && at.End < Memo()->GetTextLen())
+                item = ItemAt(at.End, boundaryType);
+        }
+        return Answer(item, startOffset, endOffset);
     }
 
 private:
+    // -1 stands for the end of the text and -2 for the caret; any other
+    // offset outside the text for none (-1).
+    qsizetype Resolved(int offset) const
+    {
+        if (offset == -1)
+            return Memo()->GetTextLen();
+        if (offset == -2)
+            return Memo()->CaretOffset();
+        return offset >= 0 && offset <= Memo()->GetTextLen() ? offset : -1;
+    }
+
+    QString Answer(TSpan item, int *startOffset, int *endOffset) const
+    {
+        *startOffset = int(item.Start);
+        *endOffset = int(item.End);
+        return item.Start < 0 ? QString() : text(*startOffset, *endOffset);
+    }
+
+    TSpan ItemAt(qsizetype offset, QAccessible::TextBoundaryType boundaryType) const
+    {
+        if (offset < 0)
+            return {};
+        switch (boundaryType) {
+        case QAccessible::CharBoundary: return UnitAt(offset, QTextBoundaryFinder::Grapheme);
+        case QAccessible::WordBoundary: return UnitAt(offset, QTextBoundaryFinder::Word);
+        case QAccessible::SentenceBoundary: return UnitAt(offset, QTextBoundaryFinder::Sentence);
+        case QAccessible::LineBoundary: return RowAround(offset);
+        case QAccessible::ParagraphBoundary: return LineAround(offset);
+        default: return {};
+        }
+    }
+
+    // The line holding the offset with its line break, within reach.
+    TSpan LineAround(qsizetype offset) const
+    {
+        const int line = Memo()->LineFromChar(int(offset));
+        const int next = Memo()->LineIndex(line + 1);
+        const qsizetype lineEnd = next < 0 ? Memo()->GetTextLen() : next;
+        return {std::max<qsizetype>(Memo()->LineIndex(line), offset - ReadingReach),
+                std::min(lineEnd, offset + ReadingReach)};
+    }
+
+    // The row on the screen holding the offset, as screen readers read a
+    // line: under word wrap a part of a long line. The line break belongs
+    // to the line's last row.
+    TSpan RowAround(qsizetype offset) const
+    {
+        const int line = Memo()->LineFromChar(int(offset));
+        const qsizetype lineEnd = Memo()->LineIndex(line) + Memo()->LineLength(int(offset));
+        const auto [start, end] = Memo()->RowAt(std::min(offset, lineEnd));
+        qsizetype stop = end;
+        if (end >= lineEnd) {
+            const int next = Memo()->LineIndex(line + 1);
+            stop = next < 0 ? Memo()->GetTextLen() : next;
+        }
+        return {std::max(start, offset - ReadingReach), std::min(stop, offset + ReadingReach)};
+    }
+
+    // A character (grapheme cluster), word or sentence by Unicode's rules,
+    // found in the text around the offset only. At the end of the text, a
+    // word or sentence is the last one.
+    TSpan UnitAt(qsizetype offset, QTextBoundaryFinder::BoundaryType type) const
+    {
+        const qsizetype length = Memo()->GetTextLen();
+        if (offset >= length) {
+            if (type == QTextBoundaryFinder::Grapheme || length == 0)
+                return {};
+            offset = length - 1;
+        }
+        const TSpan around = LineAround(offset);
+        const QString text = Memo()->TextUnits(int(around.Start), int(around.End - around.Start));
+        QTextBoundaryFinder finder(type, text);
+        const qsizetype at = offset - around.Start;
+        finder.setPosition(at);
+        const qsizetype start = finder.isAtBoundary() ? at : finder.toPreviousBoundary();
+        finder.setPosition(at);
+        const qsizetype end = finder.toNextBoundary();
+        return {around.Start + std::max<qsizetype>(start, 0), around.Start + (end < 0 ? text.size() : end)};
+    }
+
     TMemo *Memo() const { return static_cast<TMemo *>(widget()); }
 };
 
@@ -87,6 +203,37 @@ QAccessibleInterface *MemoAccessibleFactory(const QString &, QObject *object)
 }
 
 } // namespace
+
+void NotifyTextChanged(TMemo *memo, qsizetype offset, const QString &removed, const QString &inserted)
+{
+    if (removed.isEmpty() && inserted.isEmpty())
+        return;
+    if (removed.isEmpty()) {
+        QAccessibleTextInsertEvent event(memo, int(offset), inserted);
+        QAccessible::updateAccessibility(&event);
+    } else if (inserted.isEmpty()) {
+        QAccessibleTextRemoveEvent event(memo, int(offset), removed);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextUpdateEvent event(memo, int(offset), removed, inserted);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void NotifySelectionChanged(TMemo *memo, qsizetype anchor, qsizetype caret, std::pair<qsizetype, qsizetype> &reported)
+{
+    QAccessibleTextCursorEvent caretEvent(memo, int(caret));
+    QAccessible::updateAccessibility(&caretEvent);
+    const std::pair<qsizetype, qsizetype> selection{anchor, caret};
+    const bool selected = anchor != caret;
+    const bool wasSelected = reported.first != reported.second;
+    if (selection != reported && (selected || wasSelected)) {
+        QAccessibleTextSelectionEvent event(memo, int(std::min(anchor, caret)), int(std::max(anchor, caret)));
+        event.setCursorPosition(int(caret));
+        QAccessible::updateAccessibility(&event);
+    }
+    reported = selection;
+}
 
 void InstallMemoAccessibility()
 {

@@ -116,6 +116,25 @@ bool IsTypedText(const QKeyEvent *event)
     });
 }
 
+bool IsModifierKey(const QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_unknown: return true;
+    default: return false;
+    }
+}
+
 bool IsMovement(TEditCommand command)
 {
     return command <= TEditCommand::DocumentEnd;

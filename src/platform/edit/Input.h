@@ -26,6 +26,8 @@ struct TKeyCommand {
 std::optional<TKeyCommand> CommandOf(const QKeyEvent *event);
 // Text typed with the key, when it is text to insert.
 bool IsTypedText(const QKeyEvent *event);
+// Shift, Ctrl, Alt and the like pressed on their own.
+bool IsModifierKey(const QKeyEvent *event);
 bool IsMovement(TEditCommand command);
 
 // Key codes of the classic virtual-key set, which the window's key handler

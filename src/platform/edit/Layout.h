@@ -36,6 +36,8 @@ public:
     // Text being composed by an input method, shown at `offset`.
     void SetPreedit(qsizetype offset, const QString &text, const QList<QTextLayout::FormatRange> &formats);
     const QString &PreeditText() const { return FPreedit; }
+    // Where the preedit text is shown; -1 when there is none.
+    qsizetype PreeditOffset() const { return FPreeditOffset; }
     void Invalidate();
 
     int RowHeight() const { return FRowHeight; }

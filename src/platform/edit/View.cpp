@@ -11,6 +11,15 @@ namespace {
 // between them.
 constexpr int MeasuredChunks = 3;
 
+// The caret's position in a piece's layout: behind the input method's
+// cursor only in the piece that shows the preedit text at the caret, since
+// every other piece's layout knows nothing of it.
+int CaretInPiece(const TChunkLayout &piece, qsizetype caret, int preeditCursor)
+{
+    const int at = int(caret - piece.Start);
+    return piece.Layout.preeditAreaPosition() == at ? at + preeditCursor : at;
+}
+
 } // namespace
 
 void TView::SetViewportSize(QSize size)
@@ -263,14 +272,13 @@ QRect TView::CaretRect(qsizetype offset, int preeditCursor)
     qreal x = 0;
     if (FWordWrap) {
         const TChunkLayout &piece = FLayout.Chunk(pos.Line, pos.Chunk);
-        x = Margin + piece.Layout.lineAt(pos.Row).cursorToX(int(offset - piece.Start) + preeditCursor);
+        x = Margin + piece.Layout.lineAt(pos.Row).cursorToX(CaretInPiece(piece, offset, preeditCursor));
     } else {
         x = XOf(offset);
         if (preeditCursor > 0) {
             const TChunkLayout &piece = FLayout.Chunk(pos.Line, FLayout.ChunkOf(pos.Line, offset - FLayout.LineStart(pos.Line)));
             const QTextLine row = piece.Layout.lineAt(0);
-            const int at = int(offset - piece.Start);
-            x += row.cursorToX(at + preeditCursor) - row.cursorToX(at);
+            x += row.cursorToX(CaretInPiece(piece, offset, preeditCursor)) - row.cursorToX(int(offset - piece.Start));
         }
     }
     return QRect(int(std::floor(x)), screenRow * FLayout.RowHeight(), 1, FLayout.RowHeight());
@@ -327,8 +335,10 @@ void TView::PaintRow(QPainter &painter, const TChunkLayout &chunk, QPointF origi
     const bool caretHere = state.Caret >= chunk.Start &&
                            (state.Caret < lineEnd || (state.Caret == lineEnd && lastPiece));
     if (state.ShowCaret && caretHere) {
-        const int at = int(state.Caret - chunk.Start) + state.PreeditCursor;
+        const int at = CaretInPiece(chunk, state.Caret, state.PreeditCursor);
         const QTextLine row = chunk.Layout.lineForTextPosition(at);
+        if (!row.isValid())
+            return;
         const qreal x = origin.x() + row.cursorToX(at);
         const qreal width = state.Overtype ? FLayout.AverageCharWidth() : 1;
         QColor color = state.Text;

@@ -1,0 +1,131 @@
+// The edit control and input methods: the text being composed is shown
+// inline at the caret, and every caret move, click, key the input method
+// lets through, focus loss or change of the text ends the composition
+// first, so that the preedit text is only ever shown where it is composed.
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
+#include <QTextCharFormat>
+
+#include "platform/Memo.h"
+
+bool TMemo::Composing() const
+{
+    return !FLayout.PreeditText().isEmpty();
+}
+
+void TMemo::ClearPreedit()
+{
+    FLayout.SetPreedit(-1, QString(), {});
+    FPreeditCursor = 0;
+    viewport()->update();
+}
+
+void TMemo::EndComposition()
+{
+    if (!Composing())
+        return;
+    // The input method commits its text through an event, which puts it
+    // where the composition is shown. It can only reach the control while
+    // the control has the focus; otherwise, or when no input method answers,
+    // the text shown is committed here and the input method starts afresh.
+    if (QGuiApplication::focusObject() == this)
+        QGuiApplication::inputMethod()->commit();
+    if (!Composing())
+        return;
+    const qsizetype at = Normalized(FLayout.PreeditOffset());
+    const QString text = FLayout.PreeditText();
+    ClearPreedit();
+    QGuiApplication::inputMethod()->reset();
+    if (!FReadOnly) {
+        Select(at, at);
+        TypeText(text);
+    }
+}
+
+void TMemo::DropComposition()
+{
+    if (!Composing())
+        return;
+    ClearPreedit();
+    QGuiApplication::inputMethod()->reset();
+}
+
+void TMemo::UpdateInputMethod()
+{
+    // The candidate window follows the caret: after moves, scrolling,
+    // resizing and changes of font or word wrap alike.
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+}
+
+void TMemo::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (FReadOnly) {
+        event->ignore();
+        return;
+    }
+    // The event replaces the composition: what it commits goes where the
+    // composition was shown.
+    if (Composing()) {
+        const qsizetype at = Normalized(FLayout.PreeditOffset());
+        ClearPreedit();
+        if (FAnchor != at || FCaret != at)
+            Select(at, at);
+    }
+    if (event->replacementLength() > 0) {
+        const qsizetype from = Normalized(FCaret + event->replacementStart());
+        Select(from, Normalized(from + event->replacementLength()));
+    }
+    if (!event->commitString().isEmpty() || event->replacementLength() > 0)
+        TypeText(event->commitString());
+    QList<QTextLayout::FormatRange> formats;
+    int preeditCursor = int(event->preeditString().size());
+    for (const QInputMethodEvent::Attribute &attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor) {
+            preeditCursor = attribute.start;
+        } else if (attribute.type == QInputMethodEvent::TextFormat) {
+            const QTextCharFormat format = qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
+            if (format.isValid())
+                formats.append({attribute.start, attribute.length, format});
+        }
+    }
+    if (!event->preeditString().isEmpty()) {
+        if (FAnchor != FCaret)
+            ReplaceSelectionByUser(QString(), TEditKind::Other);
+        FLayout.SetPreedit(FCaret, event->preeditString(), formats);
+        FPreeditCursor = std::clamp(preeditCursor, 0, int(event->preeditString().size()));
+    }
+    ScrollCaretIntoView();
+    event->accept();
+}
+
+QVariant TMemo::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    auto *self = const_cast<TMemo *>(this);
+    // Around the caret only: a line may be millions of characters long.
+    constexpr qsizetype Around = 512;
+    const int line = FLines.LineOf(FCaret);
+    const qsizetype lineStart = FLines.Start(line);
+    const qsizetype from = std::max(lineStart, FCaret - Around);
+    const qsizetype to = std::min(lineStart + FLayout.LineLength(line), FCaret + Around);
+    auto onViewport = [&](QRect rect) {
+        if (rect.isNull())
+            rect = QRect(0, 0, 1, FLayout.RowHeight());
+        return rect.translated(viewport()->geometry().topLeft());
+    };
+    switch (query) {
+    case Qt::ImEnabled: return true;
+    case Qt::ImHints: return int(Qt::ImhMultiLine);
+    case Qt::ImFont: return font();
+    case Qt::ImCursorRectangle: return onViewport(self->FView.CaretRect(FCaret, FPreeditCursor));
+    case Qt::ImAnchorRectangle:
+        return onViewport(self->FView.CaretRect(FAnchor, FAnchor == FCaret ? FPreeditCursor : 0));
+    case Qt::ImSurroundingText: return FBuffer.Read(from, to - from);
+    case Qt::ImCursorPosition: return int(FCaret - from);
+    case Qt::ImAnchorPosition: return int(std::clamp(FAnchor, from, to) - from);
+    case Qt::ImCurrentSelection: return FBuffer.Read(SelStart(), std::min<qsizetype>(SelLength(), 2 * Around));
+    case Qt::ImAbsolutePosition: return int(FCaret);
+    default: return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# A screen reader listening for text changes, as Orca does, over a real
+# AT-SPI bus: the program survives opening a file, New, Open, and Select All
+# followed by typing, Delete or Backspace, and reports each change (typing,
+# Backspace and Delete too) with its real offset and text; Shift+Left
+# reports the selection. Asked for the
+# word, sentence, line and character in Chinese text, it answers at once.
+source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/support/session.sh"
+
+# Debian's own Python, which has the GObject bindings (python3-gi).
+CLIENT="$(dirname "$0")/support/atspi_client.py"
+
+listener_ready() {
+    grep -q '^ready$' "$WORK/events.log" 2>/dev/null
+}
+
+heard() {
+    grep -qxF "$1" "$WORK/events.log"
+}
+
+expect_heard() {
+    wait_until 10 "the event \"$1\"" heard "$1"
+}
+
+program_alive() {
+    kill -0 "$PROGRAM_PID" 2>/dev/null || fail "the program ended after $1"
+}
+
+start_session_bus
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+start_group /usr/bin/python3 "$CLIENT" listen "$WORK/events.log" 2>"$WORK/listener.log"
+wait_until 20 "the screen reader's listener" listener_ready
+
+printf '%s\r\n%s' '中文的文本。第二句话' 'second line' >"$WORK/zh.txt"
+start_program "$WORK/zh.txt"
+focus_window 'zh.txt - Scrivane' >/dev/null
+program_alive "opening a file"
+
+# The word at the start of Chinese text: Qt's own search never returned.
+timeout 60 /usr/bin/python3 -W ignore "$CLIENT" ask 0 >"$WORK/answers.txt" 2>&1 ||
+    { cat "$WORK/answers.txt" >&2; fail "no answers"; }
+expect_answer() {
+    grep -q "^$1 " "$WORK/answers.txt" || { cat "$WORK/answers.txt" >&2; fail "expected the answer $1"; }
+}
+expect_answer 'WORD_START 0 1 中'
+expect_answer 'SENTENCE_START 0 6 中文的文本。'
+expect_answer 'LINE_START 0 12 中文的文本。第二句话\\r\\n'
+expect_answer 'CHAR 0 1 中'
+
+keys ctrl+End
+type_text 'ab'
+expect_heard 'object:text-changed:insert 24 1 b'
+keys BackSpace Left Delete
+expect_heard 'object:text-changed:delete 24 1 b'
+expect_heard 'object:text-changed:delete 23 1 a'
+type_text 'ab'
+keys shift+Left
+expect_heard 'object:text-selection-changed 0 0 '
+keys ctrl+a
+type_text 'x'
+program_alive "Select All and typing"
+expect_heard 'object:text-changed:delete 0 25 中文的文本。第二句话\r\nsecond lineab'
+expect_heard 'object:text-changed:insert 0 1 x'
+keys ctrl+a Delete
+program_alive "Select All and Delete"
+expect_heard 'object:text-changed:delete 0 1 x'
+type_text 'yz'
+keys ctrl+a BackSpace
+program_alive "Select All and Backspace"
+expect_heard 'object:text-changed:delete 0 2 yz'
+type_text 'new'
+keys ctrl+n
+focus_window 'Scrivane' >/dev/null
+keys alt+n
+focus_window '未命名 - Scrivane' >/dev/null
+program_alive "New"
+expect_heard 'object:text-changed:delete 0 3 new'
+keys ctrl+o
+focus_window '打开' >/dev/null
+type_text "$WORK/zh.txt"
+keys Return
+focus_window 'zh.txt - Scrivane' >/dev/null
+program_alive "Open"
+expect_heard 'object:text-changed:insert 0 23 中文的文本。第二句话\r\nsecond line'
+choose_exit 'zh.txt - Scrivane'
+wait_program_end

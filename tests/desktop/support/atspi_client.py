@@ -1,0 +1,84 @@
+#!/usr/bin/python3
+"""A screen reader's view of Scrivane over AT-SPI, as Orca uses it.
+
+  atspi_client.py listen LOG   logs the text events of every application,
+                               one line each, until ended; "ready" first
+  atspi_client.py ask OFFSET   prints the word, sentence, line and character
+                               at OFFSET of Scrivane's edit control, each with
+                               its offsets and the time the answer took
+"""
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+TEXT_EVENTS = ("object:text-changed:insert", "object:text-changed:delete", "object:text-selection-changed")
+
+
+def listen(log_path):
+    log = open(log_path, "w", encoding="utf-8")
+
+    def on_event(event):
+        text = event.any_data if isinstance(event.any_data, str) else ""
+        log.write("%s %d %d %s\n" % (event.type, event.detail1, event.detail2, text[:40].replace("\n", "\\n")
+                                     .replace("\r", "\\r")))
+        log.flush()
+
+    listener = Atspi.EventListener.new(on_event)
+    for event_type in TEXT_EVENTS:
+        listener.register(event_type)
+    log.write("ready\n")
+    log.flush()
+    Atspi.event_main()
+
+
+def edit_control():
+    desktop = Atspi.get_desktop(0)
+    for index in range(desktop.get_child_count()):
+        application = desktop.get_child_at_index(index)
+        if application and application.get_name().lower() == "scrivane":
+            found = find_text(application, 0)
+            if found:
+                return found
+    return None
+
+
+def find_text(node, depth):
+    if node.get_role() == Atspi.Role.TEXT:
+        return node
+    if depth > 8:
+        return None
+    for index in range(node.get_child_count()):
+        child = node.get_child_at_index(index)
+        found = child and find_text(child, depth + 1)
+        if found:
+            return found
+    return None
+
+
+def ask(offset):
+    Atspi.set_timeout(10000, 15000)
+    control = edit_control()
+    if control is None:
+        sys.exit("no edit control of scrivane on the accessibility bus")
+    for name in ("WORD_START", "SENTENCE_START", "LINE_START", "CHAR"):
+        start = time.monotonic()
+        try:
+            answer = Atspi.Text.get_text_at_offset(control, offset, getattr(Atspi.TextBoundaryType, name))
+        except GLib.Error as error:
+            print("%s failed after %.1f s: %s" % (name, time.monotonic() - start, error.message))
+            continue
+        print("%s %d %d %s %.0f ms" % (name, answer.start_offset, answer.end_offset,
+                                      answer.content.replace("\r", "\\r").replace("\n", "\\n"),
+                                      (time.monotonic() - start) * 1000))
+
+
+if __name__ == "__main__":
+    Atspi.init()
+    if sys.argv[1] == "listen":
+        listen(sys.argv[2])
+    else:
+        ask(int(sys.argv[2]))

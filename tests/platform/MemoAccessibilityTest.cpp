@@ -1,0 +1,101 @@
+// The edit control as a screen reader reads it: characters, words,
+// sentences and lines are found around an offset in any text. (The events
+// of changes need an active accessibility bridge: the window test
+// screen_reader_events hears them over AT-SPI.)
+#include <QAccessible>
+#include <gtest/gtest.h>
+
+#include "platform/Memo.h"
+
+namespace {
+
+class MemoAccessibilityTest : public testing::Test {
+protected:
+    TMemo Memo;
+    QAccessibleTextInterface *TextInterface = nullptr;
+
+    void SetUp() override
+    {
+        Memo.resize(400, 200);
+        Memo.show();
+        Memo.setFocus();
+        TextInterface = QAccessible::queryAccessibleInterface(&Memo)->textInterface();
+    }
+    void Load(const QString &text) { Memo.SetText(text); }
+};
+
+TEST_F(MemoAccessibilityTest, ItemsAroundAnOffset)
+{
+    // Chinese text to its very end, where the default search of Qt never
+    // returned.
+    Load(QStringLiteral("中文的文本。第二句话\r\nHello big world. Yes\r\n最后一行中文"));
+    using A = QAccessible;
+    struct Case {
+        int offset;
+        A::TextBoundaryType type;
+        int before, at, after; // starts of the items; -1 for none
+        QString text;          // the item at the offset
+    } cases[] = {
+        {0, A::CharBoundary, -1, 0, 1, "中"},
+        {0, A::WordBoundary, -1, 0, 1, "中"},
+        {2, A::WordBoundary, 1, 2, 3, "的"},
+        {0, A::SentenceBoundary, -1, 0, 6, "中文的文本。"},
+        {3, A::LineBoundary, -1, 0, 12, "中文的文本。第二句话\r\n"},
+        {10, A::CharBoundary, 9, 10, 12, "\r\n"},
+        {14, A::WordBoundary, 10, 12, 17, "Hello"},
+        {17, A::WordBoundary, 12, 17, 18, " "},
+        {20, A::SentenceBoundary, 6, 12, 29, "Hello big world. "},
+        {30, A::LineBoundary, 0, 12, 34, "Hello big world. Yes\r\n"},
+        {39, A::WordBoundary, 38, 39, -1, "文"},
+        {40, A::WordBoundary, 38, 39, -1, "文"},
+        {40, A::CharBoundary, 39, -1, -1, ""},
+        {-1, A::LineBoundary, 12, 34, -1, "最后一行中文"},
+    };
+    for (const Case &c : cases) {
+        int start = -2;
+        int end = -2;
+        const QString text = TextInterface->textAtOffset(c.offset, c.type, &start, &end);
+        EXPECT_EQ(text, c.text) << c.offset << " " << c.type;
+        EXPECT_EQ(start, c.at) << c.offset << " " << c.type;
+        TextInterface->textBeforeOffset(c.offset, c.type, &start, &end);
+        EXPECT_EQ(start, c.before) << "before " << c.offset << " " << c.type;
+        TextInterface->textAfterOffset(c.offset, c.type, &start, &end);
+        EXPECT_EQ(start, c.after) << "after " << c.offset << " " << c.type;
+    }
+}
+
+TEST_F(MemoAccessibilityTest, ItemsAreFoundNearTheOffsetInAHugeLine)
+{
+    Load(QString(4 << 20, QChar(0x4E2D)));
+    for (const auto type : {QAccessible::WordBoundary, QAccessible::SentenceBoundary, QAccessible::LineBoundary,
+                            QAccessible::CharBoundary}) {
+        int start = 0;
+        int end = 0;
+        const QString text = TextInterface->textAtOffset(2 << 20, type, &start, &end);
+        EXPECT_LE(start, 2 << 20) << type;
+        EXPECT_GT(end, 2 << 20) << type;
+        EXPECT_LE(text.size(), 2 * 4096) << type;
+        EXPECT_EQ(text.size(), end - start) << type;
+    }
+}
+
+TEST_F(MemoAccessibilityTest, UnderWordWrapALineIsARowOnTheScreen)
+{
+    Memo.SetWordWrap(true);
+    QString words;
+    for (int i = 0; i < 100; ++i)
+        words += QStringLiteral("word ");
+    Load(words + QStringLiteral("\r\nnext"));
+    int start = 0;
+    int end = 0;
+    const QString first = TextInterface->textAtOffset(0, QAccessible::LineBoundary, &start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_GT(end, 5);
+    EXPECT_LT(end, 200);
+    EXPECT_TRUE(first.endsWith(QStringLiteral("word "))) << first.toStdString();
+    const QString last = TextInterface->textAtOffset(499, QAccessible::LineBoundary, &start, &end);
+    EXPECT_TRUE(last.endsWith(QStringLiteral("word \r\n"))) << last.toStdString();
+    EXPECT_EQ(end, 502);
+}
+
+} // namespace
