@@ -386,6 +386,41 @@ QByteArray Iconv(const QString &text, const char *codeset)
     return iconv.readAllStandardOutput();
 }
 
+TEST_F(DocumentTest, TextTheEncodingCannotHoldIsSavedAsUtf8OnlyWhenTheUserAgrees)
+{
+    if (!IsUtf8Encoding(TEncoding::AnsiOf(AnsiCodeset())))
+        GTEST_SKIP() << "the locale's code page is " << AnsiCodeset().toStdString();
+    TScopedLanguage language("en_US");
+    const QString path = PathOf("western.txt");
+    const QByteArray file = Iconv(QStringLiteral("café\n"), "CP1252");
+    WriteBytes(path, file);
+    Form->OpenFile(path);
+    ASSERT_EQ(Form->Memo1->Lines.Encoding(), TEncoding::AnsiOf("CP1252"));
+    Form->Memo1->SetSelStart(Form->Memo1->GetTextLen());
+    Form->Memo1->SetSelText(QStringLiteral("中文"));
+
+    // Cancel: nothing is written, the document keeps its changes and its
+    // encoding, and a close that asked for the save stops.
+    Dialogs.MessageBoxAnswers = {IDCANCEL};
+    Choose(Form->FileSave);
+    ASSERT_EQ(Dialogs.CallsOf("MessageBox").size(), 1u);
+    const auto question = Dialogs.CallsOf("MessageBox")[0];
+    EXPECT_TRUE(question.Text.contains(QStringLiteral("CP1252"))) << question.Text.toStdString();
+    EXPECT_TRUE(question.Text.contains(QStringLiteral("UTF-8"))) << question.Text.toStdString();
+    EXPECT_EQ(question.Flags, unsigned(MB_OKCANCEL | MB_ICONWARNING));
+    EXPECT_EQ(ReadBytes(path), file);
+    EXPECT_TRUE(Form->Memo1->Modified());
+    EXPECT_EQ(Form->Memo1->Lines.Encoding(), TEncoding::AnsiOf("CP1252"));
+
+    // OK, the default: saved as UTF-8, the locale's own, without a signature.
+    Dialogs.Reset();
+    Dialogs.MessageBoxAnswers = {IDOK};
+    Choose(Form->FileSave);
+    EXPECT_EQ(ReadBytes(path), QStringLiteral("café\n中文").toUtf8());
+    EXPECT_FALSE(Form->Memo1->Modified());
+    EXPECT_EQ(Form->Memo1->Lines.Encoding(), TEncoding::AnsiOf(AnsiCodeset()));
+}
+
 TEST_F(DocumentTest, AFileThatIsNotUtf8IsReadInTheLegacyCodePageOfTheUsersLanguage)
 {
     if (!IsUtf8Encoding(TEncoding::AnsiOf(AnsiCodeset())))
