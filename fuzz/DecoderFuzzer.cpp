@@ -97,9 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(EncodeText(text.left(at) + QStringLiteral("Ab") + text.mid(at), decoded.Encoding, decoded.LineBreaks) ==
                head + typed + tail);
 
-    // What was saved reads back as the same text and saves as the same bytes.
+    // What was saved reads back as the same text and saves as the same bytes
+    // (a code written in its usual form may pair up with an undecodable byte
+    // before it, so not where a code page has two codes for a character).
     const TDecodedText reread = DecodeText(saved, codePage, legacy);
-    if (reread.Encoding == decoded.Encoding) {
+    if (reread.Encoding == decoded.Encoding && !hasAliases) {
         FUZZ_CHECK(reread.Text == text);
         FUZZ_CHECK(EncodeText(reread.Text, reread.Encoding, reread.LineBreaks) == saved);
     }
