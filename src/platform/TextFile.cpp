@@ -202,19 +202,20 @@ private:
     QByteArray FName; // empty while anonymous or once kept
 };
 
+constexpr char NameLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr int NameLetterCount = int(sizeof NameLetters - 1);
+
 QByteArray RandomLetters(int count)
 {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     QByteArray result(count, Qt::Uninitialized);
     for (char &c : result)
-        c = letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))];
+        c = NameLetters[QRandomGenerator::system()->bounded(NameLetterCount)];
     return result;
 }
 
 // Eight letters from the document's name (FNV-1a), the same in every run.
 QByteArray TemporaryNameOf(const QByteArray &directory, const QByteArray &target)
 {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     quint64 hash = 14695981039346656037ull;
     for (char c : target.mid(target.lastIndexOf('/') + 1)) {
         hash ^= static_cast<unsigned char>(c);
@@ -222,8 +223,8 @@ QByteArray TemporaryNameOf(const QByteArray &directory, const QByteArray &target
     }
     QByteArray suffix(8, Qt::Uninitialized);
     for (char &c : suffix) {
-        c = letters[hash % (sizeof letters - 1)];
-        hash /= sizeof letters - 1;
+        c = NameLetters[hash % NameLetterCount];
+        hash /= NameLetterCount;
     }
     return directory + "/.scrivane-" + suffix;
 }
