@@ -127,7 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(written.ReadString(section, key, QStringLiteral("<none>")) == value);
     const bool sameEntry = section.compare(otherSection, Qt::CaseInsensitive) == 0 &&
                            key.compare(otherKey, Qt::CaseInsensitive) == 0;
-    if (!sameEntry && IsPlainName(otherSection) && IsPlainName(otherKey))
+    // The documented exception: the last byte of a UTF-16 file of odd length,
+    // kept as it was read, becomes U+FFFD once a line follows it.
+    const bool oddUtf16 = before.startsWith("\xFF\xFE") && before.size() % 2 != 0;
+    if (!sameEntry && !oddUtf16 && IsPlainName(otherSection) && IsPlainName(otherKey))
         FUZZ_CHECK(written.ReadString(otherSection, otherKey, QStringLiteral("<none>")) == otherBefore);
     // A file turned into UTF-8 because of the value is encoded anew.
     const QByteArray after = ReadFileBytes(ScratchFile());

@@ -118,7 +118,7 @@ TEST_F(DocumentTest, AFailedSaveInThePromptStopsTheCommand)
 TEST_F(DocumentTest, OpenNormalisesLineBreaksAndSaveWritesCrLf)
 {
     const QString path = PathOf("lf.txt");
-    WriteBytes(path, "a\nb\rc\n");
+    WriteBytes(path, "a\r\nb\rc\n");
     Dialogs.OpenAnswers = {path};
     Choose(Form->FileOpen);
     EXPECT_EQ(Dialogs.CallsOf("Open")[0].Text, QDir::home().filePath(QStringLiteral("*.txt")));
@@ -285,12 +285,12 @@ TEST_F(DocumentTest, SaveFailingPartWayLeavesTheOldFileIntact)
     }
 }
 
-TEST_F(DocumentTest, UndecodableBytesAreShownAsSubstitutesWithANotice)
+TEST_F(DocumentTest, UndecodableBytesAreKeptWithANotice)
 {
     const QString path = PathOf("bad.txt");
     WriteBytes(path, "\xEF\xBB\xBF" "ok\xFFok");
     Form->OpenFile(path);
-    EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("ok\uFFFDok"));
+    EXPECT_EQ(Form->Memo1->Text(), WithEscapes(QStringLiteral("ok{FF}ok")));
     EXPECT_FALSE(Form->Memo1->Modified());
     const auto notices = Dialogs.CallsOf("MessageBox");
     ASSERT_EQ(notices.size(), 1u);
@@ -386,6 +386,41 @@ QByteArray Iconv(const QString &text, const char *codeset)
     return iconv.readAllStandardOutput();
 }
 
+TEST_F(DocumentTest, TextTheEncodingCannotHoldIsSavedAsUtf8OnlyWhenTheUserAgrees)
+{
+    if (!IsUtf8Encoding(TEncoding::AnsiOf(AnsiCodeset())))
+        GTEST_SKIP() << "the locale's code page is " << AnsiCodeset().toStdString();
+    TScopedLanguage language("en_US");
+    const QString path = PathOf("western.txt");
+    const QByteArray file = Iconv(QStringLiteral("café\n"), "CP1252");
+    WriteBytes(path, file);
+    Form->OpenFile(path);
+    ASSERT_EQ(Form->Memo1->Lines.Encoding(), TEncoding::AnsiOf("CP1252"));
+    Form->Memo1->SetSelStart(Form->Memo1->GetTextLen());
+    Form->Memo1->SetSelText(QStringLiteral("中文"));
+
+    // Cancel: nothing is written, the document keeps its changes and its
+    // encoding, and a close that asked for the save stops.
+    Dialogs.MessageBoxAnswers = {IDCANCEL};
+    Choose(Form->FileSave);
+    ASSERT_EQ(Dialogs.CallsOf("MessageBox").size(), 1u);
+    const auto question = Dialogs.CallsOf("MessageBox")[0];
+    EXPECT_TRUE(question.Text.contains(QStringLiteral("CP1252"))) << question.Text.toStdString();
+    EXPECT_TRUE(question.Text.contains(QStringLiteral("UTF-8"))) << question.Text.toStdString();
+    EXPECT_EQ(question.Flags, unsigned(MB_OKCANCEL | MB_ICONWARNING));
+    EXPECT_EQ(ReadBytes(path), file);
+    EXPECT_TRUE(Form->Memo1->Modified());
+    EXPECT_EQ(Form->Memo1->Lines.Encoding(), TEncoding::AnsiOf("CP1252"));
+
+    // OK, the default: saved as UTF-8, the locale's own, without a signature.
+    Dialogs.Reset();
+    Dialogs.MessageBoxAnswers = {IDOK};
+    Choose(Form->FileSave);
+    EXPECT_EQ(ReadBytes(path), QStringLiteral("café\n中文").toUtf8());
+    EXPECT_FALSE(Form->Memo1->Modified());
+    EXPECT_EQ(Form->Memo1->Lines.Encoding(), TEncoding::AnsiOf(AnsiCodeset()));
+}
+
 TEST_F(DocumentTest, AFileThatIsNotUtf8IsReadInTheLegacyCodePageOfTheUsersLanguage)
 {
     if (!IsUtf8Encoding(TEncoding::AnsiOf(AnsiCodeset())))
@@ -398,7 +433,8 @@ TEST_F(DocumentTest, AFileThatIsNotUtf8IsReadInTheLegacyCodePageOfTheUsersLangua
     } cases[] = {
         {"zh_CN", "GB18030", QStringLiteral("简体中文\r\n第二行 ¥\r\n"), "GB18030"},
         {"zh_CN", "GBK", QStringLiteral("汉字"), "GB18030"},
-        {"zh_TW", "BIG5", QStringLiteral("繁體中文"), "CP950"},
+        {"zh_TW", "BIG5", QStringLiteral("繁體中文"), "BIG5-HKSCS"},
+        {"zh_TW", "BIG5-HKSCS", QStringLiteral("佢哋嘅"), "BIG5-HKSCS"},
         {"en_US", "CP1252", QStringLiteral("café € naïve"), "CP1252"},
         {"ru", "CP1251", QStringLiteral("Привет"), "CP1251"},
     };
@@ -418,7 +454,7 @@ TEST_F(DocumentTest, AFileThatIsNotUtf8IsReadInTheLegacyCodePageOfTheUsersLangua
     }
 }
 
-TEST_F(DocumentTest, AFileValidNeitherAsUtf8NorInTheLegacyCodePageGetsSubstitutes)
+TEST_F(DocumentTest, TheLegacyCodePageIsChosenWhenFewerOfTheFilesBytesAreUndecodableThere)
 {
     if (!IsUtf8Encoding(TEncoding::AnsiOf(AnsiCodeset())))
         GTEST_SKIP() << "the locale's code page is " << AnsiCodeset().toStdString();
@@ -426,9 +462,11 @@ TEST_F(DocumentTest, AFileValidNeitherAsUtf8NorInTheLegacyCodePageGetsSubstitute
     const QString path = PathOf("neither.txt");
     WriteBytes(path, QByteArray("a\x80") + Iconv("中", "GB18030"));
     Form->OpenFile(path);
-    EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("a\uFFFD\uFFFD\uFFFD"));
-    EXPECT_EQ(Form->Memo1->Lines.Encoding(), TEncoding::AnsiOf(AnsiCodeset()));
+    EXPECT_EQ(Form->Memo1->Text(), WithEscapes(QStringLiteral("a{80}中")));
+    EXPECT_EQ(Form->Memo1->Lines.Encoding(), TEncoding::AnsiOf("GB18030"));
     EXPECT_EQ(Dialogs.CallsOf("MessageBox").size(), 1u);
+    Choose(Form->FileSave);
+    EXPECT_EQ(ReadBytes(path), QByteArray("a\x80") + Iconv("中", "GB18030"));
 }
 
 } // namespace

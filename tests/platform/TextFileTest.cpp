@@ -9,6 +9,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -18,6 +20,7 @@
 
 #include "Fixtures.h"
 #include "platform/Exceptions.h"
+#include "platform/IniFile.h"
 #include "platform/TextFile.h"
 
 namespace {
@@ -188,9 +191,11 @@ TEST_F(TextFileTest, DataIsSyncedBeforeTheRenameAndTheFolderAfterIt)
     WriteFileAtomically(path, "new");
     RecordedCalls = nullptr;
     ASSERT_EQ(calls.size(), 3u);
-    const std::string temporary = calls[0].substr(std::string("fsync ").size());
-    EXPECT_EQ(calls[0].rfind("fsync " + Folder.path().toStdString() + "/.scrivane-", 0), 0u) << calls[0];
-    EXPECT_EQ(calls[1], "rename " + temporary + " " + path.toStdString());
+    // The new content is synced while it has no name yet (O_TMPFILE), then
+    // named for the rename.
+    EXPECT_EQ(calls[0].rfind("fsync " + Folder.path().toStdString() + "/", 0), 0u) << calls[0];
+    EXPECT_EQ(calls[1].rfind("rename " + Folder.path().toStdString() + "/.scrivane-", 0), 0u) << calls[1];
+    EXPECT_TRUE(calls[1].ends_with(" " + path.toStdString())) << calls[1];
     EXPECT_EQ(calls[2], "fsync " + Folder.path().toStdString());
 }
 
@@ -232,6 +237,83 @@ TEST_F(TextFileTest, NamesThatAreNotUtf8OpenAndSaveUnderTheirOwnBytes)
               QStringLiteral("Cannot open file \"%1\". The file name cannot be represented: it holds bytes that are "
                              "not UTF-8")
                   .arg(lossy));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TextFileTest, SetgidAndStickyBitsAreKept)
+{
+    const QString path = PathOf("shared.txt");
+    const QByteArray name = QFile::encodeName(path);
+    for (mode_t mode : {02644, 01644, 06755}) {
+        WriteBytes(path, "old");
+        ASSERT_EQ(chmod(name.constData(), mode), 0);
+        WriteFileAtomically(path, "new");
+        struct stat after {};
+        ASSERT_EQ(stat(name.constData(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ(ReadBytes(path), QByteArray("new"));
+    }
+}
+
+// A save killed between naming its temporary file and the rename leaves it
+// under the document's own temporary name: the next save removes it, but
+// never one that a running save holds.
+TEST_F(TextFileTest, TheNextSaveRemovesATemporaryFileLeftByAKilledOne)
+{
+    const QString path = PathOf("doc.txt");
+    WriteBytes(path, "old");
+    std::vector<std::string> calls;
+    RecordedCalls = &calls;
+    WriteFileAtomically(path, "first");
+    RecordedCalls = nullptr;
+    ASSERT_EQ(calls.size(), 3u);
+    const std::string renamed = calls[1].substr(std::string("rename ").size());
+    const QByteArray leftover = QByteArray::fromStdString(renamed.substr(0, renamed.find(' ')));
+    const auto leftovers = [&] {
+        return QDir(Folder.path()).entryList({QStringLiteral(".scrivane-*")}, QDir::Files | QDir::Hidden).size();
+    };
+
+    WriteBytes(QFile::decodeName(leftover), QByteArray(4096, 'x'));
+    WriteFileAtomically(path, "second");
+    EXPECT_EQ(leftovers(), 0);
+    EXPECT_EQ(ReadBytes(path), QByteArray("second"));
+
+    // Another save holds it: it stays, and this save goes on under another name.
+    WriteBytes(QFile::decodeName(leftover), "busy");
+    const int held = open(leftover.constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    WriteFileAtomically(path, "third");
+    EXPECT_EQ(ReadBytes(QFile::decodeName(leftover)), QByteArray("busy"));
+    EXPECT_EQ(ReadBytes(path), QByteArray("third"));
+    close(held);
+}
+
+// The kernel's protected-symlinks rule, kept also where our own code reads
+// the link: another user's link in a sticky folder anyone can write to is
+// never written through, by a save or by the settings file.
+TEST_F(TextFileTest, AnotherUsersLinkInASharedStickyFolderIsNeverWrittenThrough)
+{
+    const QString shared = PathOf("shared");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString target = PathOf("victim.txt");
+    WriteBytes(target, "precious");
+    const QString link = shared + QStringLiteral("/Scrivane.ini");
+    const QByteArray linkName = QFile::encodeName(link);
+    ASSERT_EQ(symlink(QFile::encodeName(target).constData(), linkName.constData()), 0);
+    if (lchown(linkName.constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "the link cannot be given to another user here (not root)";
+
+    EXPECT_EQ(MessageOf<EFCreateError>([&] { WriteFileAtomically(link, "new"); }),
+              QStringLiteral("Cannot create file \"%1\". Permission denied").arg(link));
+    TIniFile settings(link);
+    settings.WriteString(QStringLiteral("Other"), QStringLiteral("Key"), QStringLiteral("1"));
+    EXPECT_THROW(settings.UpdateFile(), EIniFileException);
+    EXPECT_EQ(ReadBytes(target), QByteArray("precious"));
 }
 
 } // namespace

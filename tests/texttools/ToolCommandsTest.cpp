@@ -109,6 +109,8 @@ TEST_F(ToolCommandsTest, StatisticsShowTheFourCounts)
         {u"\t \r\n", 1, 4, 0, 0},
         {u"\uFF41\uFF11\uFF0C\u3000\u00E9\x7F", 1, 6, 0, 6},
         {u"\U0001F600", 1, 2, 0, 2},
+        // Bytes of a file that did not decode, kept as escapes: one each.
+        {u"a\xDCFF\xDC80", 1, 3, 1, 2},
     };
     for (const auto &[text, lines, all, en, cn] : cases) {
         Dialogs.Calls.clear();
