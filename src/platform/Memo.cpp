@@ -939,7 +939,7 @@ std::pair<qsizetype, qsizetype> TMemo::ClickedUnit(qsizetype offset) const
 void TMemo::ExtendMouseSelection(QPoint point)
 {
     bool atRowEnd = false;
-    const qsizetype offset = FView.OffsetAt(point, &atRowEnd);
+    const qsizetype offset = ClusterStart(FBuffer, FView.OffsetAt(point, &atRowEnd));
     const std::pair<qsizetype, qsizetype> unit = ClickedUnit(offset);
     // The selection always covers the unit first clicked.
     if (unit.first < FSelectionUnit.first)

@@ -109,11 +109,6 @@ TRowPos TView::LastTop()
     return TopShowingAtBottom(LastRow());
 }
 
-int TView::LastTopLine()
-{
-    return LastTop().Line;
-}
-
 TRowPos TView::Clamped(TRowPos pos)
 {
     pos.Line = std::clamp(pos.Line, 0, LineCount() - 1);
@@ -452,8 +447,10 @@ void TView::Paint(QPainter &painter, const QRect &exposed, const TPaintState &st
         } else {
             const qsizetype shown = FirstShownColumn(pos.Line);
             const int first = FLayout.ChunkOf(pos.Line, shown);
-            qreal x = ViewportXOfColumn(pos.Line, shown) - Distance(pos.Line, FLayout.ChunkStart(pos.Line, first), shown);
-            for (int chunk = first, count = FLayout.ChunkCount(pos.Line); chunk < count && x < FSize.width(); ++chunk) {
+            qreal x = ViewportXOfColumn(pos.Line, shown) -
+                      Distance(pos.Line, FLayout.ChunkStart(pos.Line, first), shown);
+            for (int chunk = first, count = FLayout.ChunkCount(pos.Line); chunk < count && x < FSize.width();
+                 ++chunk) {
                 const TChunkLayout &piece = FLayout.Chunk(pos.Line, chunk);
                 const QPointF origin(x, y);
                 PaintRow(painter, piece, origin, clip, state);

@@ -66,8 +66,6 @@ public:
     // Scrolls by rows, down for positive counts; stops at either end.
     void ScrollRows(int rows);
     int VisibleRows() const;
-    // The line at the top when the view shows the end of the text.
-    int LastTopLine();
     // Brings the position back into the text after a change.
     void Revalidate();
 
