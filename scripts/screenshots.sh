@@ -3,7 +3,8 @@
 # server: the main window with a document in the Chinese and the English
 # interface and under a dark theme, the Tools menu open, in both
 # interfaces the dialogs: Go To, Font, Open, About and the unsaved-changes
-# prompt, and a composition of the pinyin input method. They are written to docs/screenshots/.
+# prompt, a long line under word wrap and a composition of the pinyin input
+# method. They are written to docs/screenshots/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -119,6 +120,19 @@ keys Up Up Up Home shift+Down
 sleep 0.5
 import -window "$main" "$shots/main-window-dark.png"
 quit
+
+# A long line under word wrap, scrolled into its middle: the vertical scroll
+# bar counts the line's rows.
+for _ in $(seq 120); do printf '春眠不觉晓，处处闻啼鸟。夜来风雨声，花落知多少。'; done >"$WORK/长行.txt"
+for _ in $(seq 100); do printf 'Sleeping in spring, I did not notice the dawn. '; done >>"$WORK/长行.txt"
+printf '%b' "${settings/WordWrapChecked=0/WordWrapChecked=1}" >"$WORK/bin/Scrivane.ini"
+LANGUAGE=zh_CN start_program "$WORK/长行.txt"
+main=$(focus_window '长行.txt - Scrivane')
+keys Next Next Next Next Down End
+sleep 0.5
+import -window "$main" "$shots/wrapped-long-line.png"
+choose_exit '长行.txt - Scrivane'
+wait_program_end
 
 # Typing Chinese through ibus and its pinyin engine: the composition shown
 # underlined at the caret, the candidate window under it.

@@ -21,6 +21,7 @@
 #include "platform/Exceptions.h"
 #include "platform/System.h"
 #include "platform/edit/Accessible.h"
+#include "platform/edit/Boundaries.h"
 #include "platform/edit/Input.h"
 
 namespace {
@@ -236,6 +237,7 @@ void TMemo::TextChanged()
     FLayout.Invalidate();
     FAnchor = std::min(FAnchor, FBuffer.Length());
     FCaret = std::min(FCaret, FBuffer.Length());
+    FCaretAtRowEnd = false;
     FView.Revalidate();
     SyncScrollBars();
     viewport()->update();
@@ -357,6 +359,7 @@ void TMemo::Select(qsizetype anchor, qsizetype caret)
     FAnchor = Normalized(anchor);
     FCaret = Normalized(caret);
     FGoalX = -1;
+    FCaretAtRowEnd = false;
     FUndo.Seal();
     SelectionChanged();
 }
@@ -553,14 +556,14 @@ bool TMemo::ShowsSelection() const
 void TMemo::ScrollToTop()
 {
     FView.SetTopLine(0);
-    FView.SetLeftColumn(0);
+    FView.SetLeftX(0);
     SyncScrollBars();
     viewport()->update();
 }
 
 void TMemo::ScrollCaretIntoView()
 {
-    FView.EnsureVisible(FCaret);
+    FView.EnsureVisible(FCaret, FCaretAtRowEnd);
     SyncScrollBars();
     viewport()->update();
 }
@@ -569,31 +572,51 @@ void TMemo::SyncScrollBars()
 {
     FSyncingScrollBars = true;
     QScrollBar *vertical = verticalScrollBar();
-    vertical->setRange(0, FView.LastTopLine());
+    vertical->setRange(0, FView.ScrollRange());
     vertical->setPageStep(FView.VisibleRows());
     vertical->setSingleStep(1);
-    vertical->setValue(FView.Top().Line);
+    vertical->setValue(FView.ScrollPosition());
     QScrollBar *horizontal = horizontalScrollBar();
     if (FView.WordWrap() || FScrollBars != ssBoth) {
         horizontal->setRange(0, 0);
     } else {
-        const int columns = std::max(1, int(FView.ViewportSize().width() / FLayout.AverageCharWidth()));
-        horizontal->setRange(0, int(std::max<qsizetype>(FView.LeftColumn(), LongestLineLength() + 1 - columns)));
-        horizontal->setPageStep(columns);
-        horizontal->setSingleStep(1);
-        horizontal->setValue(int(FView.LeftColumn()));
+        horizontal->setRange(0, std::max(int(FView.LeftX()), MaxLeftX()));
+        horizontal->setPageStep(std::max(1, FView.ViewportSize().width() - 2 * TView::Margin));
+        horizontal->setSingleStep(std::max(1, int(FLayout.AverageCharWidth())));
+        horizontal->setValue(int(FView.LeftX()));
     }
     FSyncingScrollBars = false;
     UpdateInputMethod();
 }
 
-void TMemo::scrollContentsBy(int, int)
+int TMemo::MaxLeftX()
+{
+    const qreal widest = std::max(qreal(LongestLineLength()) * FLayout.AverageCharWidth(), FView.WidestVisibleLine());
+    // Room for the caret behind the last character.
+    return std::max(0, int(std::ceil(widest)) + 1 - (FView.ViewportSize().width() - 2 * TView::Margin));
+}
+
+void TMemo::ScrollHorizontally(qreal dx)
+{
+    const qreal left = FView.LeftX();
+    FView.SetLeftX(dx > 0 ? std::min(left + dx, std::max<qreal>(left, MaxLeftX())) : left + dx);
+}
+
+void TMemo::scrollContentsBy(int dx, int dy)
 {
     if (FSyncingScrollBars)
         return;
-    if (verticalScrollBar()->value() != FView.Top().Line)
-        FView.SetTopLine(verticalScrollBar()->value());
-    FView.SetLeftColumn(horizontalScrollBar()->value());
+    // Steps and pages of the scroll bar move by rows; dragging it, or a
+    // jump further than a page, goes to the estimated row.
+    QScrollBar *vertical = verticalScrollBar();
+    if (vertical->isSliderDown() || std::abs(dy) > vertical->pageStep())
+        FView.ScrollToPosition(vertical->value());
+    else if (dy != 0)
+        FView.ScrollRows(-dy);
+    if (dx != 0)
+        FView.SetLeftX(horizontalScrollBar()->value());
+    if (dy != 0)
+        SyncScrollBars();
     viewport()->update();
     UpdateInputMethod();
 }
@@ -611,6 +634,7 @@ void TMemo::paintEvent(QPaintEvent *event)
     state.SelStart = SelStart();
     state.SelEnd = SelStart() + SelLength();
     state.Caret = FCaret;
+    state.CaretAtRowEnd = FCaretAtRowEnd;
     state.PreeditCursor = FPreeditCursor;
     state.ShowSelection = ShowsSelection();
     state.ShowCaret = hasFocus() && FCaretShown;
@@ -752,16 +776,19 @@ void TMemo::Run(const TKeyCommand &command)
     using C = TEditCommand;
     const bool collapse = !command.Extend && FAnchor != FCaret &&
                           (command.Command == C::CharLeft || command.Command == C::CharRight);
+    const bool vertical = command.Command == C::LineUp || command.Command == C::LineDown ||
+                          command.Command == C::PageUp || command.Command == C::PageDown;
+    // Only moving up and down keeps the x it started from.
+    if (IsMovement(command.Command) && !vertical)
+        FGoalX = -1;
     if (collapse) {
         MoveCaret(command.Command == C::CharLeft ? SelStart() : SelStart() + SelLength(), false);
         return;
     }
     if (IsMovement(command.Command)) {
-        const bool vertical = command.Command == C::LineUp || command.Command == C::LineDown ||
-                              command.Command == C::PageUp || command.Command == C::PageDown;
-        if (!vertical)
-            FGoalX = -1;
-        MoveCaret(MovedCaret(command.Command), command.Extend);
+        bool atRowEnd = false;
+        const qsizetype offset = MovedCaret(command.Command, atRowEnd);
+        MoveCaret(offset, command.Extend, atRowEnd);
         if (command.Extend)
             OfferPrimarySelection();
         return;
@@ -787,30 +814,31 @@ void TMemo::Run(const TKeyCommand &command)
     }
 }
 
-qsizetype TMemo::MovedCaret(TEditCommand command)
+qsizetype TMemo::MovedCaret(TEditCommand command, bool &atRowEnd)
 {
     using C = TEditCommand;
     switch (command) {
-    case C::CharLeft: return CharacterStep(FBuffer, FCaret, -1);
-    case C::CharRight: return CharacterStep(FBuffer, FCaret, 1);
+    case C::CharLeft: return PreviousCluster(FBuffer, FCaret);
+    case C::CharRight: return NextCluster(FBuffer, FCaret);
     case C::WordLeft: return PreviousWordStart(FBuffer, FCaret);
     case C::WordRight: return NextWordStart(FBuffer, FCaret);
     case C::DocumentStart: return 0;
     case C::DocumentEnd: return FBuffer.Length();
-    case C::RowStart: return FView.RowStart(FView.RowOf(FCaret));
+    case C::RowStart: return FView.RowStart(FView.RowOf(FCaret, FCaretAtRowEnd));
     case C::RowEnd: {
         // Far right of any wrapped row, yet within Qt's fixed-point range
         // (26.6 bits): a larger x would overflow into a negative one and
         // put the caret at the row's start.
         constexpr qreal BeyondAnyRow = 1e7;
-        const TRowPos row = FView.RowOf(FCaret);
-        return FView.WordWrap() ? FView.OffsetInRow(row, BeyondAnyRow) : FView.RowEnd(row);
+        const TRowPos row = FView.RowOf(FCaret, FCaretAtRowEnd);
+        return FView.WordWrap() ? FView.OffsetInRow(row, BeyondAnyRow, &atRowEnd) : FView.RowEnd(row);
     }
     default: break;
     }
-    // Up and down keep the caret's x.
-    const qreal goal = FGoalX >= 0 ? FGoalX : FView.XOf(FCaret);
-    TRowPos row = FView.RowOf(FCaret);
+    // Up and down keep the caret's x, also where they find no row to go to.
+    const qreal goal = FGoalX >= 0 ? FGoalX : FView.DocumentX(FCaret, FCaretAtRowEnd);
+    FGoalX = goal;
+    TRowPos row = FView.RowOf(FCaret, FCaretAtRowEnd);
     const int rows = command == C::PageUp || command == C::PageDown ? std::max(1, FView.VisibleRows() - 1) : 1;
     const bool down = command == C::LineDown || command == C::PageDown;
     int moved = 0;
@@ -820,16 +848,15 @@ qsizetype TMemo::MovedCaret(TEditCommand command)
         FView.ScrollRows(down ? moved : -moved);
     if (moved == 0)
         return down ? FBuffer.Length() : 0;
-    const qsizetype offset = FView.OffsetInRow(row, goal);
-    FGoalX = goal;
-    return offset;
+    return FView.OffsetInRow(row, FView.ViewportX(goal), &atRowEnd);
 }
 
-void TMemo::MoveCaret(qsizetype offset, bool extend)
+void TMemo::MoveCaret(qsizetype offset, bool extend, bool atRowEnd)
 {
     EndComposition();
     const qreal goal = FGoalX;
-    FCaret = Normalized(offset);
+    FCaret = ClusterStart(FBuffer, Normalized(offset));
+    FCaretAtRowEnd = atRowEnd && FCaret == offset;
     if (!extend)
         FAnchor = FCaret;
     FUndo.Seal();
@@ -854,7 +881,7 @@ void TMemo::DeleteBy(TEditCommand command)
         kind = TEditKind::DeleteBack;
         break;
     case C::DeleteForward:
-        to = CharacterStep(FBuffer, FCaret, 1);
+        to = NextCluster(FBuffer, FCaret);
         kind = TEditKind::DeleteForward;
         break;
     case C::DeleteWordBack: from = PreviousWordStart(FBuffer, FCaret); break;
@@ -872,7 +899,7 @@ void TMemo::TypeText(const QString &text)
     // Overtype replaces the character after the caret, never a line break.
     if (FOvertype && FAnchor == FCaret && FCaret < FBuffer.Length() && FBuffer.At(FCaret) != u'\r' &&
         FBuffer.At(FCaret) != u'\n') {
-        ReplaceRange(FCaret, CharacterStep(FBuffer, FCaret, 1), text, TEditKind::Typing);
+        ReplaceRange(FCaret, NextCluster(FBuffer, FCaret), text, TEditKind::Typing);
         ScrollCaretIntoView();
         return;
     }
@@ -893,7 +920,8 @@ void TMemo::mousePressEvent(QMouseEvent *event)
     const bool tripleClick = FClicks == 2 && FLastClick.isValid() &&
                              FLastClick.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
                              (at - FLastClickAt).manhattanLength() < QApplication::startDragDistance();
-    const qsizetype offset = OffsetAt(at);
+    bool atRowEnd = false;
+    const qsizetype offset = FView.OffsetAt(at, &atRowEnd);
     FSelecting = true;
     if (tripleClick) {
         FClicks = 3;
@@ -901,7 +929,7 @@ void TMemo::mousePressEvent(QMouseEvent *event)
         Select(FSelectionUnit.first, FSelectionUnit.second);
     } else {
         FClicks = 1;
-        MoveCaret(offset, event->modifiers() & Qt::ShiftModifier);
+        MoveCaret(offset, event->modifiers() & Qt::ShiftModifier, atRowEnd);
         FSelectionUnit = {FCaret, FCaret};
     }
     FGoalX = -1;
@@ -921,8 +949,10 @@ void TMemo::mouseDoubleClickEvent(QMouseEvent *event)
 
 std::pair<qsizetype, qsizetype> TMemo::ClickedUnit(qsizetype offset) const
 {
-    if (FClicks == 2)
-        return WordAt(FBuffer, offset);
+    if (FClicks == 2) {
+        const auto [first, last] = WordAt(FBuffer, offset);
+        return {ClusterStart(FBuffer, first), ClusterEnd(FBuffer, last)};
+    }
     if (FClicks == 3) {
         const int line = FLines.LineOf(offset);
         return {FLines.Start(line), line + 1 < FLines.Count() ? FLines.Start(line + 1) : FBuffer.Length()};
@@ -932,12 +962,15 @@ std::pair<qsizetype, qsizetype> TMemo::ClickedUnit(qsizetype offset) const
 
 void TMemo::ExtendMouseSelection(QPoint point)
 {
-    const std::pair<qsizetype, qsizetype> unit = ClickedUnit(OffsetAt(point));
+    bool atRowEnd = false;
+    const qsizetype offset = ClusterStart(FBuffer, FView.OffsetAt(point, &atRowEnd));
+    const std::pair<qsizetype, qsizetype> unit = ClickedUnit(offset);
     // The selection always covers the unit first clicked.
     if (unit.first < FSelectionUnit.first)
         FAnchor = FSelectionUnit.second, FCaret = unit.first;
     else
         FAnchor = FSelectionUnit.first, FCaret = std::max(unit.second, FSelectionUnit.second);
+    FCaretAtRowEnd = atRowEnd && FCaret == offset;
     ScrollCaretIntoView();
     SelectionChanged();
 }
@@ -961,11 +994,11 @@ void TMemo::AutoScroll()
         FView.ScrollRows(-1);
     else if (FMouseAt.y() > area.bottom())
         FView.ScrollRows(1);
-    constexpr qsizetype columns = 8;
+    const qreal step = 8 * FLayout.AverageCharWidth();
     if (FMouseAt.x() < area.left())
-        FView.SetLeftColumn(FView.LeftColumn() - columns);
+        ScrollHorizontally(-step);
     else if (FMouseAt.x() > area.right())
-        FView.SetLeftColumn(FView.LeftColumn() + columns);
+        ScrollHorizontally(step);
     const QPoint inside(std::clamp(FMouseAt.x(), area.left() - 1, area.right() + 1),
                         std::clamp(FMouseAt.y(), area.top(), area.bottom()));
     ExtendMouseSelection(inside);
@@ -1000,7 +1033,7 @@ void TMemo::wheelEvent(QWheelEvent *event)
     if (rows != 0)
         FView.ScrollRows(-rows);
     if (columns != 0)
-        FView.SetLeftColumn(FView.LeftColumn() - columns);
+        ScrollHorizontally(-columns * FLayout.AverageCharWidth());
     SyncScrollBars();
     viewport()->update();
     event->accept();

@@ -220,10 +220,11 @@ private:
     void ReplaceSelectionByUser(const QString &text, TEditKind kind);
     void SwapStep(TEditStep &step);
     qsizetype Normalized(qsizetype offset) const;
-    // Moves the caret; keeps the anchor when extending.
-    void MoveCaret(qsizetype offset, bool extend);
+    // Moves the caret to the start of the cluster at the offset; keeps the
+    // anchor when extending.
+    void MoveCaret(qsizetype offset, bool extend, bool atRowEnd = false);
     void Run(const TKeyCommand &command);
-    qsizetype MovedCaret(TEditCommand command);
+    qsizetype MovedCaret(TEditCommand command, bool &atRowEnd);
     void DeleteBy(TEditCommand command);
     void TypeText(const QString &text);
     void CopySelection(QClipboard::Mode mode) const;
@@ -239,6 +240,10 @@ private:
     void AutoScroll();
     void ScrollCaretIntoView();
     void SyncScrollBars();
+    // Without word wrap: the horizontal position that shows the end of the
+    // widest line known, and a scroll that stops there.
+    int MaxLeftX();
+    void ScrollHorizontally(qreal dx);
     void ApplyScrollBarPolicies();
     void RestartCaretBlink();
     void TextChanged();
@@ -260,9 +265,12 @@ private:
     TUndoStack FUndo;
     qsizetype FAnchor = 0;
     qsizetype FCaret = 0;
-    // The x the caret keeps while moving up and down; -1 when it is to be
-    // taken from the caret.
+    // The x the caret keeps while moving up and down, from the text's left
+    // edge; -1 when it is to be taken from the caret.
     qreal FGoalX = -1;
+    // The caret shows at the end of a row that wrapped inside a word rather
+    // than at the start of the next one (same offset).
+    bool FCaretAtRowEnd = false;
     bool FModified = false;
     bool FReadOnly = false;
     bool FHideSelection = true;

@@ -8,26 +8,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "ShownMemo.h"
 #include "platform/Memo.h"
 
 namespace {
 
-class MemoEditingTest : public testing::Test {
-protected:
-    TMemo Memo;
-
-    void SetUp() override
-    {
-        Memo.resize(400, 200);
-        Memo.show();
-        Memo.setFocus();
-    }
-    void Load(const QString &text, int caret)
-    {
-        Memo.SetText(text);
-        Memo.SetSelStart(caret);
-    }
-};
+class MemoEditingTest : public TShownMemoTest {};
 
 TEST_F(MemoEditingTest, KeysDeleteCharactersAndWords)
 {

@@ -39,8 +39,9 @@ TShiftState ShiftOf(Qt::KeyboardModifiers modifiers);
 // character.
 char16_t CharacterOf(const QKeyEvent *event);
 
-// The offset one character on (direction 1) or back (-1): a CR LF and a
-// surrogate pair are one character each.
+// The offset one code point on (direction 1) or back (-1), as Backspace
+// takes it: a CR LF and a surrogate pair are one each. The caret itself
+// moves by grapheme clusters (platform/edit/Boundaries.h).
 qsizetype CharacterStep(const TTextBuffer &buffer, qsizetype offset, int direction);
 
 // Word movement and word selection: a word is a run of letters, digits and

@@ -118,7 +118,7 @@ QVariant TMemo::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImEnabled: return true;
     case Qt::ImHints: return int(Qt::ImhMultiLine);
     case Qt::ImFont: return font();
-    case Qt::ImCursorRectangle: return onViewport(self->FView.CaretRect(FCaret, FPreeditCursor));
+    case Qt::ImCursorRectangle: return onViewport(self->FView.CaretRect(FCaret, FPreeditCursor, FCaretAtRowEnd));
     case Qt::ImAnchorRectangle:
         return onViewport(self->FView.CaretRect(FAnchor, FAnchor == FCaret ? FPreeditCursor : 0));
     case Qt::ImSurroundingText: return FBuffer.Read(from, to - from);

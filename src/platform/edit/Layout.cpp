@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/edit/Boundaries.h"
 #include "platform/edit/LineIndex.h"
 #include "platform/edit/TextBuffer.h"
 
@@ -49,6 +50,7 @@ void TLayout::SetFont(const QFont &font)
 
 void TLayout::Measure()
 {
+    FWrappedUnits = FWrappedRows = 0;
     const QFontMetricsF metrics(FFont);
     FAverageCharWidth = std::max<qreal>(1, metrics.horizontalAdvance(QLatin1Char('x')));
     FTabDistance = 8 * std::max<qreal>(1, metrics.horizontalAdvance(QLatin1Char(' ')));
@@ -60,6 +62,7 @@ void TLayout::SetWrapWidth(qreal width)
     if (width == FWrapWidth)
         return;
     FWrapWidth = width;
+    FWrappedUnits = FWrappedRows = 0;
     Invalidate();
 }
 
@@ -71,9 +74,17 @@ void TLayout::SetPreedit(qsizetype offset, const QString &text, const QList<QTex
     Invalidate();
 }
 
+qreal TLayout::RowsPerUnit() const
+{
+    if (FWrappedUnits > 0)
+        return FWrappedRows / FWrappedUnits;
+    return Wraps() ? FAverageCharWidth / FWrapWidth : 0;
+}
+
 void TLayout::Invalidate()
 {
     FCache.clear();
+    FChunkStarts.clear();
     FCachedUnits = 0;
 }
 
@@ -99,26 +110,36 @@ qsizetype TLayout::LineLength(int line) const
 
 qsizetype TLayout::ChunkStart(int line, int chunk) const
 {
-    const qsizetype column = qsizetype(chunk) * ChunkLength;
-    if (column == 0)
+    if (chunk == 0)
         return 0;
-    return FBuffer.SplitsPair(LineStart(line) + column) ? column + 1 : column;
+    const quint64 key = KeyOf(line, chunk);
+    if (const auto found = FChunkStarts.find(key); found != FChunkStarts.end())
+        return found->second;
+    // Pieces end where a row may wrap, so that their ends never wrap inside
+    // a word; a piece with no such place in its second half ends between
+    // clusters.
+    const qsizetype lineStart = LineStart(line);
+    const qsizetype nominal = lineStart + qsizetype(chunk) * ChunkLength;
+    qsizetype start = LastBreakOpportunity(FBuffer, nominal - ChunkLength / 2, nominal);
+    if (start < 0)
+        start = ClusterStart(FBuffer, nominal);
+    if (start <= nominal - ChunkLength / 2)
+        start = FBuffer.SplitsPair(nominal) ? nominal - 1 : nominal;
+    return FChunkStarts[key] = start - lineStart;
 }
 
 int TLayout::ChunkCount(int line) const
 {
     const qsizetype length = LineLength(line);
-    int count = int(std::max<qsizetype>(1, (length + ChunkLength - 1) / ChunkLength));
-    if (count > 1 && ChunkStart(line, count - 1) >= length)
-        --count;
-    return count;
+    return int(std::max<qsizetype>(1, (length + ChunkLength - 1) / ChunkLength));
 }
 
 int TLayout::ChunkOf(int line, qsizetype column) const
 {
+    // Pieces start at most half a piece before their nominal place.
     int chunk = int(std::min<qsizetype>(column / ChunkLength, ChunkCount(line) - 1));
-    if (chunk > 0 && column < ChunkStart(line, chunk))
-        --chunk;
+    if (chunk + 1 < ChunkCount(line) && column >= ChunkStart(line, chunk + 1))
+        ++chunk;
     return chunk;
 }
 
@@ -162,6 +183,10 @@ const TChunkLayout &TLayout::Chunk(int line, int chunk)
     }
     layout.endLayout();
     piece->Rows = std::max(1, rows);
+    for (int row = 0; row + 1 < rows; ++row) {
+        FWrappedUnits += layout.lineAt(row).textLength();
+        FWrappedRows += 1;
+    }
     piece->Width = layout.lineAt(0).cursorToX(int(piece->Length));
     FCachedUnits += piece->Length;
     return *FCache.emplace(key, std::move(piece)).first->second;

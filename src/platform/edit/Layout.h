@@ -41,6 +41,9 @@ public:
     void Invalidate();
 
     int RowHeight() const { return FRowHeight; }
+    // Under word wrap: the rows a code unit fills, as measured on the rows
+    // that wrapped so far, or estimated from the average character width.
+    qreal RowsPerUnit() const;
     qreal AverageCharWidth() const { return FAverageCharWidth; }
 
     int LineCount() const;
@@ -52,8 +55,8 @@ public:
     // The piece of the line holding the column (offset from the line start);
     // the end of the line belongs to the last piece.
     int ChunkOf(int line, qsizetype column) const;
-    // Offset from the line start where piece k starts; a piece never starts
-    // between the halves of a surrogate pair.
+    // Offset from the line start where piece k starts: where a row may wrap
+    // in the half piece before k pieces' length, else between clusters.
     qsizetype ChunkStart(int line, int chunk) const;
 
     const TChunkLayout &Chunk(int line, int chunk);
@@ -65,6 +68,9 @@ private:
     const TLineIndex &FLines;
     QFont FFont;
     qreal FWrapWidth = 0;
+    // Units and rows of the full rows laid out at this font and width.
+    qreal FWrappedUnits = 0;
+    qreal FWrappedRows = 0;
     int FRowHeight = 1;
     qreal FAverageCharWidth = 1;
     qreal FTabDistance = 8;
@@ -72,5 +78,6 @@ private:
     QString FPreedit;
     QList<QTextLayout::FormatRange> FPreeditFormats;
     std::unordered_map<quint64, std::unique_ptr<TChunkLayout>> FCache;
+    mutable std::unordered_map<quint64, qsizetype> FChunkStarts;
     qsizetype FCachedUnits = 0;
 };

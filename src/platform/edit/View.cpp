@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -20,6 +21,17 @@ int CaretInPiece(const TChunkLayout &piece, qsizetype caret, int preeditCursor)
     return piece.Layout.preeditAreaPosition() == at ? at + preeditCursor : at;
 }
 
+// The row of a laid-out piece holding the position. Where a row wrapped
+// inside a word, its end is the next row's start: Qt answers the row that
+// ends there, this answers the row that starts there.
+QTextLine RowAt(const QTextLayout &layout, int position)
+{
+    int row = std::max(0, layout.lineForTextPosition(position).lineNumber());
+    while (row + 1 < layout.lineCount() && layout.lineAt(row + 1).textStart() <= position)
+        ++row;
+    return layout.lineAt(row);
+}
+
 } // namespace
 
 void TView::SetViewportSize(QSize size)
@@ -33,7 +45,7 @@ void TView::SetWordWrap(bool wrap)
 {
     FWordWrap = wrap;
     FTop.Chunk = FTop.Row = 0;
-    FLeft = 0;
+    FLeftX = 0;
     SetViewportSize(FSize);
 }
 
@@ -106,11 +118,6 @@ TRowPos TView::LastTop()
     return TopShowingAtBottom(LastRow());
 }
 
-int TView::LastTopLine()
-{
-    return LastTop().Line;
-}
-
 TRowPos TView::Clamped(TRowPos pos)
 {
     pos.Line = std::clamp(pos.Line, 0, LineCount() - 1);
@@ -131,9 +138,39 @@ void TView::SetTopLine(int line)
     FTop = Clamped({line, 0, 0});
 }
 
-void TView::SetLeftColumn(qsizetype column)
+void TView::SetLeftX(qreal x)
 {
-    FLeft = FWordWrap ? 0 : std::max<qsizetype>(0, column);
+    FLeftX = FWordWrap ? 0 : std::max<qreal>(0, std::round(x));
+}
+
+int TView::ScrollPosition()
+{
+    FScale.Calibrate();
+    return int(std::min<qreal>(FScale.RowsBefore(RowStart(FTop)), INT_MAX));
+}
+
+int TView::ScrollRange()
+{
+    FScale.Calibrate();
+    return int(std::min<qreal>(FScale.RowsBefore(RowStart(LastTop())), INT_MAX));
+}
+
+void TView::ScrollToPosition(int position)
+{
+    FScale.Calibrate();
+    FTop = Clamped(RowOf(FScale.OffsetAfter(position)));
+}
+
+qreal TView::WidestVisibleLine()
+{
+    qreal widest = 0;
+    TRowPos pos = FTop;
+    for (int row = 0; row < VisibleRows(); ++row) {
+        widest = std::max(widest, LineX(pos.Line, FLayout.LineLength(pos.Line)));
+        if (!Next(pos))
+            break;
+    }
+    return widest;
 }
 
 void TView::ScrollRows(int rows)
@@ -146,15 +183,17 @@ void TView::ScrollRows(int rows)
     FTop = Clamped(pos);
 }
 
-TRowPos TView::RowOf(qsizetype offset)
+TRowPos TView::RowOf(qsizetype offset, bool atRowEnd)
 {
     const int line = FLayout.LineOf(offset);
     if (!FWordWrap)
         return {line, 0, 0};
     const int chunk = FLayout.ChunkOf(line, offset - FLayout.LineStart(line));
     const TChunkLayout &piece = FLayout.Chunk(line, chunk);
-    const int row = piece.Layout.lineForTextPosition(int(offset - piece.Start)).lineNumber();
-    return {line, chunk, std::max(0, row)};
+    TRowPos pos{line, chunk, RowAt(piece.Layout, int(offset - piece.Start)).lineNumber()};
+    if (atRowEnd && offset > FLayout.LineStart(line) && offset == RowStart(pos))
+        Previous(pos);
+    return pos;
 }
 
 int TView::ScreenRowOf(const TRowPos &pos)
@@ -226,46 +265,90 @@ qsizetype TView::ColumnAtDistance(int line, qsizetype from, qreal distance)
     return length;
 }
 
-qreal TView::XOf(qsizetype offset)
+qreal TView::LineX(int line, qsizetype column)
 {
-    const TRowPos pos = RowOf(offset);
-    if (!FWordWrap)
-        return Margin + Distance(pos.Line, FLeft, offset - FLayout.LineStart(pos.Line));
+    if (FLayout.ChunkCount(line) > 1)
+        return qreal(column) * FLayout.AverageCharWidth();
+    return FLayout.Chunk(line, 0).Layout.lineAt(0).cursorToX(int(column));
+}
+
+qsizetype TView::ColumnAtLineX(int line, qreal x, QTextLine::CursorPosition rounding)
+{
+    const qsizetype length = FLayout.LineLength(line);
+    if (FLayout.ChunkCount(line) > 1) {
+        const qreal columns = std::max<qreal>(0, x / FLayout.AverageCharWidth());
+        return std::min(length, qsizetype(rounding == QTextLine::CursorOnCharacter ? columns : std::round(columns)));
+    }
+    return std::clamp<qsizetype>(FLayout.Chunk(line, 0).Layout.lineAt(0).xToCursor(x, rounding), 0, length);
+}
+
+qsizetype TView::FirstShownColumn(int line)
+{
+    return ColumnAtLineX(line, FLeftX, QTextLine::CursorOnCharacter);
+}
+
+qreal TView::ViewportXOfColumn(int line, qsizetype shown)
+{
+    return Margin + LineX(line, shown) - FLeftX;
+}
+
+qreal TView::XOf(qsizetype offset, bool atRowEnd)
+{
+    const TRowPos pos = RowOf(offset, atRowEnd);
+    if (!FWordWrap) {
+        const qsizetype shown = FirstShownColumn(pos.Line);
+        return ViewportXOfColumn(pos.Line, shown) + Distance(pos.Line, shown, offset - FLayout.LineStart(pos.Line));
+    }
     const TChunkLayout &piece = FLayout.Chunk(pos.Line, pos.Chunk);
     return Margin + piece.Layout.lineAt(pos.Row).cursorToX(int(offset - piece.Start));
 }
 
-qsizetype TView::OffsetInRow(const TRowPos &pos, qreal x)
+qsizetype TView::OffsetInRow(const TRowPos &pos, qreal x, bool *atRowEnd)
 {
+    if (atRowEnd)
+        *atRowEnd = false;
     if (!FWordWrap) {
-        const qsizetype column = x < Margin ? FLeft - qsizetype((Margin - x) / FLayout.AverageCharWidth())
-                                            : ColumnAtDistance(pos.Line, FLeft, x - Margin);
+        const qsizetype shown = FirstShownColumn(pos.Line);
+        const qreal fromShown = x - ViewportXOfColumn(pos.Line, shown);
+        const qsizetype column =
+            fromShown >= 0 ? ColumnAtDistance(pos.Line, shown, fromShown)
+                           : ColumnAtLineX(pos.Line, FLeftX + x - Margin, QTextLine::CursorBetweenCharacters);
         return FLayout.LineStart(pos.Line) + std::clamp<qsizetype>(column, 0, FLayout.LineLength(pos.Line));
     }
     const TChunkLayout &piece = FLayout.Chunk(pos.Line, pos.Chunk);
     const QTextLine row = piece.Layout.lineAt(pos.Row);
     qsizetype at = row.xToCursor(x - Margin);
-    // The end of a row that wraps is the start of the next one: stay on this
-    // row, before the space it wrapped at.
-    const qsizetype rowEnd = row.textStart() + row.textLength();
-    if (at >= rowEnd && pos.Row + 1 < piece.Rows && rowEnd > row.textStart())
-        at = rowEnd - 1;
+    // The end of a row that wraps is also the start of the next one. A row
+    // that wrapped at a space ends before it; one that wrapped inside a word
+    // ends after its last character, shown on this row.
+    // Qt puts a point right of such a row before its last character.
+    const int rowEnd = row.textStart() + row.textLength();
+    const bool wraps = pos.Row + 1 < piece.Rows || pos.Chunk + 1 < FLayout.ChunkCount(pos.Line);
+    if (wraps && rowEnd > row.textStart()) {
+        const int last = piece.Layout.previousCursorPosition(rowEnd);
+        if (at >= last && x - Margin > (row.cursorToX(last) + row.cursorToX(rowEnd)) / 2)
+            at = rowEnd;
+        if (at >= rowEnd && piece.Layout.text().at(rowEnd - 1).isSpace())
+            at = rowEnd - 1;
+        else if (at >= rowEnd && atRowEnd)
+            *atRowEnd = true;
+    }
     return piece.Start + std::clamp<qsizetype>(at, 0, piece.Length);
 }
 
-qsizetype TView::OffsetAt(QPoint point)
+qsizetype TView::OffsetAt(QPoint point, bool *atRowEnd)
 {
     TRowPos pos = FTop;
     for (int rows = std::max(0, point.y()) / FLayout.RowHeight(); rows > 0 && Next(pos); --rows) {
     }
     if (point.y() < 0)
         Previous(pos);
-    return OffsetInRow(pos, point.x());
+    return OffsetInRow(pos, point.x(), atRowEnd);
 }
 
-QRect TView::CaretRect(qsizetype offset, int preeditCursor)
+QRect TView::CaretRect(qsizetype offset, int preeditCursor, bool atRowEnd)
 {
-    const TRowPos pos = RowOf(offset);
+    const TRowPos pos = RowOf(offset, atRowEnd);
     const int screenRow = ScreenRowOf(pos);
     if (screenRow < 0)
         return {};
@@ -274,7 +357,7 @@ QRect TView::CaretRect(qsizetype offset, int preeditCursor)
         const TChunkLayout &piece = FLayout.Chunk(pos.Line, pos.Chunk);
         x = Margin + piece.Layout.lineAt(pos.Row).cursorToX(CaretInPiece(piece, offset, preeditCursor));
     } else {
-        x = XOf(offset);
+        x = XOf(offset, atRowEnd);
         if (preeditCursor > 0) {
             const TChunkLayout &piece = FLayout.Chunk(pos.Line, FLayout.ChunkOf(pos.Line, offset - FLayout.LineStart(pos.Line)));
             const QTextLine row = piece.Layout.lineAt(0);
@@ -284,9 +367,9 @@ QRect TView::CaretRect(qsizetype offset, int preeditCursor)
     return QRect(int(std::floor(x)), screenRow * FLayout.RowHeight(), 1, FLayout.RowHeight());
 }
 
-void TView::EnsureVisible(qsizetype offset)
+void TView::EnsureVisible(qsizetype offset, bool atRowEnd)
 {
-    const TRowPos pos = RowOf(offset);
+    const TRowPos pos = RowOf(offset, atRowEnd);
     if (pos < FTop) {
         FTop = Clamped(pos);
     } else if (const int row = ScreenRowOf(pos); row < 0 || row >= VisibleRows()) {
@@ -294,16 +377,18 @@ void TView::EnsureVisible(qsizetype offset)
     }
     if (FWordWrap)
         return;
-    const qsizetype column = offset - FLayout.LineStart(pos.Line);
+    // A quarter of the width left of the caret when scrolling left, three
+    // quarters when scrolling right. In a long line positions off the screen
+    // are estimated, so the caret's x is taken again after each step.
     const qreal room = std::max<qreal>(FLayout.AverageCharWidth(), FSize.width() - 2 * Margin - 1);
-    if (column < FLeft) {
-        FLeft = std::max<qsizetype>(0, column - qsizetype(room / 4 / FLayout.AverageCharWidth()));
-    } else if (Distance(pos.Line, FLeft, column) > room) {
-        // Back from the caret by three quarters of the width.
-        const qsizetype back = qsizetype(room * 3 / 4 / FLayout.AverageCharWidth());
-        FLeft = std::max<qsizetype>(0, column - back);
-        while (FLeft < column && Distance(pos.Line, FLeft, column) > room)
-            ++FLeft;
+    for (int step = 0; step < 8; ++step) {
+        const qreal x = XOf(offset) - Margin;
+        if (x < 0 && FLeftX > 0)
+            SetLeftX(FLeftX + x - room / 4);
+        else if (x > room)
+            SetLeftX(FLeftX + x - room * 3 / 4);
+        else
+            break;
     }
 }
 
@@ -332,13 +417,20 @@ void TView::PaintRow(QPainter &painter, const TChunkLayout &chunk, QPointF origi
         painter.fillRect(QRectF(x, origin.y() + row.y(), FLayout.AverageCharWidth(), FLayout.RowHeight()),
                          state.Highlight);
     }
-    const bool caretHere = state.Caret >= chunk.Start &&
-                           (state.Caret < lineEnd || (state.Caret == lineEnd && lastPiece));
+    // A caret at the end of a row that wrapped inside a word shows there,
+    // also when the row ends the piece.
+    const bool rowEndCaret = state.CaretAtRowEnd && FWordWrap;
+    const bool caretHere =
+        state.Caret >= chunk.Start &&
+        (state.Caret < lineEnd || (state.Caret == lineEnd && (lastPiece || rowEndCaret))) &&
+        !(rowEndCaret && state.Caret == chunk.Start && chunk.Start > FLayout.LineStart(line));
     if (state.ShowCaret && caretHere) {
         const int at = CaretInPiece(chunk, state.Caret, state.PreeditCursor);
-        const QTextLine row = chunk.Layout.lineForTextPosition(at);
+        QTextLine row = RowAt(chunk.Layout, at);
         if (!row.isValid())
             return;
+        if (rowEndCaret && row.lineNumber() > 0 && at == row.textStart())
+            row = chunk.Layout.lineAt(row.lineNumber() - 1);
         const qreal x = origin.x() + row.cursorToX(at);
         const qreal width = state.Overtype ? FLayout.AverageCharWidth() : 1;
         QColor color = state.Text;
@@ -363,17 +455,16 @@ void TView::Paint(QPainter &painter, const QRect &exposed, const TPaintState &st
             y += (chunk.Rows - pos.Row) * rowHeight;
             pos.Row = chunk.Rows - 1;
         } else {
-            const qsizetype length = FLayout.LineLength(pos.Line);
-            if (FLeft <= length) {
-                const int first = FLayout.ChunkOf(pos.Line, FLeft);
-                qreal x = Margin - Distance(pos.Line, FLayout.ChunkStart(pos.Line, first), FLeft);
-                for (int chunk = first, count = FLayout.ChunkCount(pos.Line); chunk < count && x < FSize.width();
-                     ++chunk) {
-                    const TChunkLayout &piece = FLayout.Chunk(pos.Line, chunk);
-                    const QPointF origin(x, y);
-                    PaintRow(painter, piece, origin, clip, state);
-                    x += piece.Width;
-                }
+            const qsizetype shown = FirstShownColumn(pos.Line);
+            const int first = FLayout.ChunkOf(pos.Line, shown);
+            qreal x = ViewportXOfColumn(pos.Line, shown) -
+                      Distance(pos.Line, FLayout.ChunkStart(pos.Line, first), shown);
+            for (int chunk = first, count = FLayout.ChunkCount(pos.Line); chunk < count && x < FSize.width();
+                 ++chunk) {
+                const TChunkLayout &piece = FLayout.Chunk(pos.Line, chunk);
+                const QPointF origin(x, y);
+                PaintRow(painter, piece, origin, clip, state);
+                x += piece.Width;
             }
             y += rowHeight;
         }
