@@ -1,4 +1,5 @@
 #include "app/Scrivane.h"
+#include "app/Zoom.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -70,6 +71,7 @@ void TScrivaneForm::CreateComponents()
     };
     Memo1->OnDropFiles = [this](const QStringList &files) { WMDropFiles(files); };
     layout->addWidget(Memo1, 1);
+    new TZoom(this, Memo1);
 
     StatusBar1 = new TStatusBar(client);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));

@@ -119,6 +119,11 @@ public:
     void SetScrollBars(TScrollStyle style);
     const TFont &Font() const { return FFont; }
     void SetFont(const TFont &font);
+    // The size in points the text is shown in: the font's, or another one
+    // while zoomed, when the font (stored and printed) stays as it is.
+    // Setting the font shows its own size again. The caret stays in view.
+    int ShownSize() const { return FShownSize; }
+    void SetShownSize(int points);
     bool HideSelection() const { return FHideSelection; }
     void SetHideSelection(bool hide);
     bool CanUndo() const { return FUndo.CanUndo(); }
@@ -238,6 +243,7 @@ private:
     void TextChanged();
     void SelectionChanged();
     bool ShowsSelection() const;
+    void ShowFont(int points);
 
     TTextBuffer FBuffer;
     TLineIndex FLines;
@@ -256,6 +262,7 @@ private:
     bool FCaretShown = true;
     TScrollStyle FScrollBars = ssVertical;
     TFont FFont;
+    int FShownSize = 10;
     int FPreeditCursor = 0;
     // How many lines have each length, so that the longest line is known
     // after an edit without measuring every line; measured when the
