@@ -51,12 +51,17 @@ TEST(WindowFit, ADialogThatFitsIsLeftAsItIs)
     EXPECT_EQ(dialog.findChild<QScrollArea *>(), nullptr);
 }
 
-TEST(WindowFit, AFramePlacedOffTheScreenIsMovedOntoIt)
+TEST(WindowFit, AFrameIsPlacedBeforeTheFirstShowingAndMovedOntoTheScreen)
 {
-    QDialog dialog;
+    // The owner is framed already: the dialog's frame is taken to be alike.
+    QWidget owner;
+    owner.show();
+    QDialog dialog(&owner);
     dialog.resize(200, 100);
     MoveFrameTo(&dialog, QPoint(40, 30));
+    dialog.show();
     EXPECT_EQ(dialog.frameGeometry().topLeft(), QPoint(40, 30));
+    dialog.hide();
     MoveFrameTo(&dialog, Available().bottomRight() - QPoint(10, 10));
     dialog.show();
     EXPECT_TRUE(Available().contains(dialog.frameGeometry()));
