@@ -145,12 +145,6 @@ shoot_framed() {
 for interface in zh_CN:zh:查找:替换:打印:页面设置 en_US:en:Find:Replace:Print:'Page Setup'; do
     IFS=: read -r language short find replace print pageSetup <<<"$interface"
     show_document "$language"
-    # The File menu, down to "最近文件...", opened.
-    keys alt+f Down Down Down Down Right
-    sleep 1
-    eval "$(xdotool getwindowgeometry --shell "$main")"
-    import -window root -crop "$((WIDTH + 260))x${HEIGHT}+${X}+${Y}" +repage "$shots/recent-files-$short.png"
-    keys Escape Escape
     focus_window '春晓.txt - Scrivane' >/dev/null
     keys ctrl+f
     dialog=$(focus_window "$find")
@@ -175,6 +169,12 @@ for interface in zh_CN:zh:查找:替换:打印:页面设置 en_US:en:Find:Replac
     shoot_framed 'Scrivane - 跳行' goto-range "$short" Return Return
     shoot_framed "$print" print "$short" ctrl+p Escape
     shoot_framed "$pageSetup" page-setup "$short" 'alt+f u' Escape
+    # The File menu, down to "最近文件...", opened.
+    focus_window '春晓.txt - Scrivane' >/dev/null
+    keys alt+f Down Down Down Down Right
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    import -window root -crop "$((WIDTH + 260))x${HEIGHT}+${X}+${Y}" +repage "$shots/recent-files-$short.png"
     quit
 done
 
