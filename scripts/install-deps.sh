@@ -11,7 +11,7 @@ packages=(
   libgtest-dev googletest
   qt6-translations-l10n
   fonts-wqy-zenhei
-  xvfb xauth xdotool xclip x11-utils imagemagick
+  xvfb xauth xdotool xclip x11-utils imagemagick openbox
   poppler-utils
   desktop-file-utils appstream
   dpkg-dev lintian

@@ -4,7 +4,9 @@
 # interface and under a dark theme, the Tools menu open, in both
 # interfaces the dialogs: Go To, Font, Open, About and the unsaved-changes
 # prompt, a long line under word wrap and a composition of the pinyin input
-# method. They are written to docs/screenshots/.
+# method; under a window manager the recent-files menu, Find, Replace, the
+# not-found and Go To range boxes, Print and Page Setup. They are written
+# to docs/screenshots/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -148,5 +150,61 @@ sleep 2
 eval "$(xdotool getwindowgeometry --shell "$main")"
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shots/input-method.png"
 quit
+
+# Under a window manager, so that the pictures show the frames and captions
+# it draws: the recent-files menu, and in both interfaces the Find and
+# Replace dialogs, the not-found box, Go To's range box, and the print and
+# page-setup dialogs.
+start_window_manager
+settings+='\r\n[RecentFiles]\r\nFile1="'"$HOME"'/文档/会议记录.txt"\r\nFile2="'"$HOME"'/projects/scrivane/README.md"\r\nFile3="/srv/share/一个很长的文件夹名字/another rather long folder name/2026/notes & drafts.txt"\r\n'
+
+shoot_framed() {
+    local caption=$1 name=$2 language=$3 opening=$4 closing=$5 dialog
+    focus_window '春晓.txt - Scrivane' >/dev/null
+    # shellcheck disable=SC2086
+    keys $opening
+    dialog=$(focus_window "$caption")
+    sleep 1
+    import -frame -window "$dialog" "$shots/dialog-$name-$language.png"
+    # shellcheck disable=SC2086
+    keys $closing
+    wait_window_gone "$caption"
+}
+
+for interface in zh_CN:zh:查找:替换:打印:页面设置 en_US:en:Find:Replace:Print:'Page Setup'; do
+    IFS=: read -r language short find replace print pageSetup <<<"$interface"
+    show_document "$language"
+    focus_window '春晓.txt - Scrivane' >/dev/null
+    keys ctrl+f
+    dialog=$(focus_window "$find")
+    type_text 'zz'
+    sleep 1
+    import -frame -window "$dialog" "$shots/dialog-find-$short.png"
+    keys Return
+    dialog=$(focus_window 'Scrivane')
+    sleep 1
+    import -frame -window "$dialog" "$shots/dialog-not-found-$short.png"
+    keys Return
+    wait_window_gone 'Scrivane'
+    focus_window "$find" >/dev/null
+    keys Escape
+    wait_window_gone "$find"
+    shoot_framed "$replace" replace "$short" ctrl+h Escape
+    focus_window '春晓.txt - Scrivane' >/dev/null
+    keys ctrl+g
+    focus_window '转到指定行' >/dev/null
+    keys ctrl+a
+    type_text '999'
+    shoot_framed 'Scrivane - 跳行' goto-range "$short" Return Return
+    shoot_framed "$print" print "$short" ctrl+p Escape
+    shoot_framed "$pageSetup" page-setup "$short" 'alt+f u' Escape
+    # The File menu, down to "最近文件...", opened.
+    focus_window '春晓.txt - Scrivane' >/dev/null
+    keys alt+f Down Down Down Down Right
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    import -window root -crop "$((WIDTH + 260))x${HEIGHT}+${X}+${Y}" +repage "$shots/recent-files-$short.png"
+    quit
+done
 
 echo "Screenshots written to $shots"

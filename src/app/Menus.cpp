@@ -91,7 +91,9 @@ void TScrivaneForm::CreateMenus()
                     command(&TScrivaneForm::FileSaveClick));
     FileSaveAs = item("FileSaveAs", caption(&TScrivaneForm::FileSaveAs), {}, command(&TScrivaneForm::FileSaveAsClick));
     RecentFiles = item("RecentFiles", QStringLiteral("最近文件..."));
-    ClearFiles = item("ClearFiles", QStringLiteral("清空文件..."));
+    // The recent files are an addition to the design: the submenu lists
+    // them above "清空文件...", which empties it.
+    ClearFiles = item("ClearFiles", QStringLiteral("清空文件..."), {}, command(&TScrivaneForm::ClearFilesClick));
     add(RecentFiles, {ClearFiles});
     MenuItem6 = item("MenuItem6", separator);
     mni_PageSetup = item("mni_PageSetup", caption(&TScrivaneForm::mni_PageSetup), {},

@@ -1,5 +1,7 @@
 #include "app/Scrivane.h"
+#include "app/Zoom.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -9,6 +11,7 @@
 #include "platform/Dispatch.h"
 #include "platform/System.h"
 #include "platform/TextFile.h"
+#include "platform/WindowFit.h"
 #include "platform/Translations.h"
 #include "printing/AuxCommands.h"
 #include "search/FindDialog.h"
@@ -42,7 +45,11 @@ void TScrivaneForm::CreateComponents()
     // The icon lives in the core library's resources, which the linker
     // leaves out unless something names them.
     Q_INIT_RESOURCE(scrivane);
-    setWindowIcon(QIcon(QStringLiteral(":/scrivane.png")));
+    // Every window of the program, also a box or dialog without an owner,
+    // carries the program's icon and fits its screen.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/scrivane.png")));
+    setWindowIcon(QApplication::windowIcon());
+    FitDialogsToScreen();
     setAcceptDrops(true);
 
     auto *client = new QWidget(this);
@@ -64,6 +71,7 @@ void TScrivaneForm::CreateComponents()
     };
     Memo1->OnDropFiles = [this](const QStringList &files) { WMDropFiles(files); };
     layout->addWidget(Memo1, 1);
+    new TZoom(this, Memo1);
 
     StatusBar1 = new TStatusBar(client);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "document/RecentFiles.h"
 #include "platform/Form.h"
 #include "platform/Memo.h"
 #include "platform/Menu.h"
@@ -83,6 +84,11 @@ public:
     void FileOpenClick(TObject *Sender);
     void FileSaveClick(TObject *Sender);
     void FileSaveAsClick(TObject *Sender);
+    // Recent files, an addition to the menu design (document/).
+    void AddRecentFile(const QString &fileName);
+    void OpenRecentFile(const QString &fileName);
+    void ClearFilesClick(TObject *Sender);
+    const TRecentFiles &RecentFileList() const { return FRecentFiles; }
 
     // Search and navigation (search/).
     void mni_FindClick(TObject *Sender);
@@ -140,7 +146,12 @@ private:
     void CreateMenus();
     void GoToLine(TMemo *Memo);
 
+    void UpdateRecentFilesMenu();
+
     QString FFileName;
+    TRecentFiles FRecentFiles;
+    // The submenu's entries before "清空文件...", separator included.
+    std::vector<TMenuItem *> FRecentFileEntries;
 };
 
 // Wraps the document in a minimal HTML page in place and shows it.

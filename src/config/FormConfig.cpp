@@ -26,6 +26,8 @@ void TScrivaneForm::LoadConfig(TObject *)
     Memo1->SetFont(font);
     mni_StatusBar->SetChecked(ini.ReadBool(OtherSection, QStringLiteral("StatueBarChecked"), true));
     mni_WordWrap->SetChecked(ini.ReadBool(OtherSection, QStringLiteral("WordWrapChecked"), true));
+    FRecentFiles.Load(ini);
+    UpdateRecentFilesMenu();
 }
 
 // All keys go to the file in one write: two windows closing at once each
@@ -38,5 +40,6 @@ void TScrivaneForm::SaveConfig(TObject *)
     ini.WriteInteger(MemoSection, QStringLiteral("Size"), Memo1->Font().Size);
     ini.WriteBool(OtherSection, QStringLiteral("StatueBarChecked"), mni_StatusBar->Checked());
     ini.WriteBool(OtherSection, QStringLiteral("WordWrapChecked"), mni_WordWrap->Checked());
+    FRecentFiles.Save(ini);
     ini.UpdateFile();
 }

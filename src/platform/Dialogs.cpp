@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QMimeDatabase>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -83,6 +85,17 @@ QString QtFileFilter(const QString &filter)
     return entries.join(QStringLiteral(";;"));
 }
 
+// A window manager cuts a caption that does not fit beside its buttons,
+// often in a bold face: a box is wide enough for its whole caption in bold
+// and a title bar's icon and buttons.
+int CaptionWidth(const QWidget &window)
+{
+    constexpr int TitleBarExtras = 200;
+    QFont bold = window.font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(window.windowTitle()) + TitleBarExtras;
+}
+
 std::unique_ptr<QMessageBox> CreateMessageBox(QWidget *owner, const QString &text, const QString &caption,
                                               unsigned flags)
 {
@@ -90,6 +103,11 @@ std::unique_ptr<QMessageBox> CreateMessageBox(QWidget *owner, const QString &tex
     box->setTextFormat(Qt::PlainText);
     // A path in a message, such as the help page's, can be copied.
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The box sizes itself to its contents when shown; a spacer below them
+    // makes the caption's width one of them.
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
+        grid->addItem(new QSpacerItem(CaptionWidth(*box), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     return box;
 }
 
@@ -244,11 +262,7 @@ std::unique_ptr<QDialog> CreateAboutBox(QWidget *owner, const QString &appName, 
     auto *layout = new QVBoxLayout(box.get());
     layout->addLayout(content);
     layout->addWidget(buttons);
-    // A window manager cuts a caption that does not fit beside its buttons:
-    // the box is wide enough for the whole caption and a title bar's icon
-    // and buttons.
-    constexpr int TitleBarExtras = 200;
-    box->setMinimumWidth(std::max(360, box->fontMetrics().horizontalAdvance(box->windowTitle()) + TitleBarExtras));
+    box->setMinimumWidth(std::max(360, CaptionWidth(*box)));
     return box;
 }
 
@@ -267,10 +281,13 @@ bool TQtDialogs::PrintDialog(QWidget *owner, QPrinter &printer)
 {
     TModalCursor modal;
     TPlainFileDialogs printToFile;
+    // Every print starts from the whole document, as a new dialog would.
+    printer.setPrintRange(QPrinter::AllPages);
     QPrintDialog dialog(&printer, owner);
-    // No page range, no selection, no current page: the whole document is
-    // printed. A PDF file counts as one more printer.
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    // A range of pages, which the printer object prints itself (no
+    // selection, no current page). A PDF file counts as one more printer.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize |
+                      QAbstractPrintDialog::PrintPageRange);
     return dialog.exec() == QDialog::Accepted;
 }
 

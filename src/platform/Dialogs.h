@@ -54,8 +54,8 @@ public:
     // false when no application could be started for it.
     virtual bool OpenUrl(const QUrl &url) = 0;
     // The print dialog on the printer: on confirmation the chosen printer,
-    // its settings and the copies are the printer's. Returns false when
-    // cancelled.
+    // its settings, the copies and the range of pages are the printer's.
+    // Returns false when cancelled.
     virtual bool PrintDialog(QWidget *owner, QPrinter &printer) = 0;
     // The page-setup dialog, initialised from the printer; on confirmation
     // the chosen paper, orientation and margins are the printer's.
@@ -89,6 +89,9 @@ QString DisplayLines(const QString &text);
 
 // The boxes and dialogs as TQtDialogs shows them, ready to run. Every text
 // is shown as plain text: a file name or a search text is never markup.
+// Each is at least CaptionWidth wide, so that a window manager shows its
+// whole caption.
+int CaptionWidth(const QWidget &window);
 std::unique_ptr<QMessageBox> CreateMessageBox(QWidget *owner, const QString &text, const QString &caption,
                                               unsigned flags);
 std::unique_ptr<QDialog> CreateAboutBox(QWidget *owner, const QString &appName, const QString &text,

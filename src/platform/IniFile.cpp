@@ -310,6 +310,13 @@ void TIniFile::WriteString(const QString &section, const QString &ident, const Q
     SetValue(*FProfile, section, ident, value);
 }
 
+void TIniFile::DeleteKey(const QString &section, const QString &ident)
+{
+    const qsizetype key = FindKey(*FProfile, FindSection(*FProfile, section), ident);
+    if (key >= 0)
+        FProfile->Lines.erase(FProfile->Lines.begin() + key);
+}
+
 void TIniFile::UpdateFile()
 {
     try {

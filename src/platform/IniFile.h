@@ -48,6 +48,9 @@ public:
     void WriteInteger(const QString &section, const QString &ident, int value);
     void WriteBool(const QString &section, const QString &ident, bool value);
 
+    // Takes the key's line out of its section; nothing when there is none.
+    void DeleteKey(const QString &section, const QString &ident);
+
     // Replaces the file with the copy. Raises EIniFileException "Unable to
     // write to <path>" when the file was there but could not be read, or
     // cannot be written; the file is then left as it was.

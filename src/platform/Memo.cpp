@@ -534,7 +534,21 @@ void TMemo::ApplyScrollBarPolicies()
 void TMemo::SetFont(const TFont &font)
 {
     FFont = font;
-    const QFont qfont = font.ToQFont();
+    ShowFont(font.Size);
+}
+
+void TMemo::SetShownSize(int points)
+{
+    ShowFont(points);
+    ScrollCaretIntoView();
+}
+
+void TMemo::ShowFont(int points)
+{
+    FShownSize = points;
+    QFont qfont = FFont.ToQFont();
+    if (points > 0)
+        qfont.setPointSize(points);
     setFont(qfont);
     FLayout.SetFont(qfont);
     FView.Revalidate();

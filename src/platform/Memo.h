@@ -120,6 +120,11 @@ public:
     void SetScrollBars(TScrollStyle style);
     const TFont &Font() const { return FFont; }
     void SetFont(const TFont &font);
+    // The size in points the text is shown in: the font's, or another one
+    // while zoomed, when the font (stored and printed) stays as it is.
+    // Setting the font shows its own size again. The caret stays in view.
+    int ShownSize() const { return FShownSize; }
+    void SetShownSize(int points);
     bool HideSelection() const { return FHideSelection; }
     void SetHideSelection(bool hide);
     bool CanUndo() const { return FUndo.CanUndo(); }
@@ -257,6 +262,7 @@ private:
     void EndComposition();
     void DropComposition();
     void UpdateInputMethod();
+    void ShowFont(int points);
 
     TTextBuffer FBuffer;
     TLineIndex FLines;
@@ -278,6 +284,7 @@ private:
     bool FCaretShown = true;
     TScrollStyle FScrollBars = ssVertical;
     TFont FFont;
+    int FShownSize = 10;
     int FPreeditCursor = 0;
     // The selection screen readers were last told of, as (anchor, caret).
     std::pair<qsizetype, qsizetype> FReportedSelection{0, 0};

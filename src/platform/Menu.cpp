@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
+#include <algorithm>
 
 #include "platform/Dispatch.h"
 
@@ -96,10 +97,27 @@ void TMenuItem::CreateSubmenu()
 
 void TMenuItem::Add(TMenuItem *child)
 {
+    Insert(FItems.size(), child);
+}
+
+void TMenuItem::Insert(std::size_t index, TMenuItem *child)
+{
     CreateSubmenu();
+    index = std::min(index, FItems.size());
+    QAction *before = index < FItems.size() ? FItems[index]->FAction : nullptr;
     child->FParent = this;
-    FItems.push_back(child);
-    FMenu->addAction(child->FAction);
+    FItems.insert(FItems.begin() + qsizetype(index), child);
+    FMenu->insertAction(before, child->FAction);
+}
+
+void TMenuItem::Remove(TMenuItem *child)
+{
+    const auto found = std::find(FItems.begin(), FItems.end(), child);
+    if (found == FItems.end())
+        return;
+    FItems.erase(found);
+    child->FParent = nullptr;
+    FMenu->removeAction(child->FAction);
 }
 
 void TMenuItem::InstallShortcut(QWidget *window)

@@ -43,6 +43,10 @@ public:
     bool HasCommand() const { return bool(FCommand); }
 
     void Add(TMenuItem *child);
+    // Puts the child before the child at index, or last past the end.
+    void Insert(std::size_t index, TMenuItem *child);
+    // Takes the child out of this submenu; the caller owns it then.
+    void Remove(TMenuItem *child);
     const std::vector<TMenuItem *> &Items() const { return FItems; }
     TMenuItem *Parent() const { return FParent; }
 

@@ -9,6 +9,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/TextFile.h"
+#include "platform/Translations.h"
 
 TPrinter::TPrinter() : FDevice(QPrinter::HighResolution) {}
 
@@ -49,7 +50,24 @@ void TPrinter::EndDoc()
     CheckPrinting();
     // The job is over whether or not the printer takes it.
     FPrinting = false;
-    PrintPages(std::exchange(FPages, {}));
+    PrintPages(ChosenPages(std::exchange(FPages, {})));
+}
+
+std::vector<TPrinter::TPage> TPrinter::ChosenPages(std::vector<TPage> pages) const
+{
+    if (FDevice.printRange() != QPrinter::PageRange)
+        return pages;
+    const QPageRanges ranges = FDevice.pageRanges();
+    std::vector<TPage> chosen;
+    for (size_t i = 0; i < pages.size(); ++i)
+        if (ranges.contains(int(i) + 1))
+            chosen.push_back(std::move(pages[i]));
+    if (chosen.empty())
+        throw Exception(InInterfaceLanguage(QStringLiteral("所选的页不在文档中：文档共 %1 页。"),
+                                            QStringLiteral("The chosen pages are not in the document, which has "
+                                                           "%1 pages."))
+                            .arg(pages.size()));
+    return chosen;
 }
 
 int TPrinter::PageWidth() const

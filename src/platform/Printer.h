@@ -34,8 +34,10 @@ public:
 
 // The application's printer object over Qt's printer. It keeps the printer,
 // paper, orientation and copies chosen in the print and page-setup dialogs
-// for every later job of the run. A job is held until EndDoc and only then
-// handed to the printer, so that a job cut short by an error sends nothing.
+// for every later job of the run, and prints the range of pages chosen in
+// the print dialog (page 1 being the job's first). A job is held until
+// EndDoc and only then handed to the printer, so that a job cut short by an
+// error sends nothing.
 class TPrinter : public TPrinterCanvas {
 public:
     static constexpr int DotsPerInch = 600;
@@ -64,6 +66,9 @@ private:
     using TPage = std::vector<TTextRun>;
 
     void CheckPrinting() const;
+    // The pages of the range chosen in the print dialog, in order; raises an
+    // error when the range holds none of them.
+    std::vector<TPage> ChosenPages(std::vector<TPage> pages) const;
     // Raise the platform's error when the job cannot be printed; a PDF file
     // that cannot be written raises EFCreateError with the system's reason.
     void PrintPages(const std::vector<TPage> &pages);

@@ -11,7 +11,9 @@
 #include <QRadioButton>
 
 #include "platform/Dispatch.h"
+#include "platform/TextCodec.h"
 #include "platform/Translations.h"
+#include "platform/WindowFit.h"
 
 namespace {
 
@@ -62,8 +64,8 @@ TFindDialog::TFindDialog(QWidget *owner, TWidgetsOnly) : QObject(owner)
     FWholeWord = new QCheckBox(Text(u"全字匹配(&W)", u"Match &whole word only"), FWindow);
     FMatchCase = new QCheckBox(Text(u"区分大小写(&C)", u"Match &case"), FWindow);
     FFindNextButton = AddButton(Text(u"查找下一个(&F)", u"&Find Next"), [this] { Report(frFindNext, OnFind); });
-    // Enter means Find Next wherever the focus is.
-    FFindNextButton->setAutoDefault(true);
+    // Enter in a text field or on a check box means Find Next; a button that
+    // has the focus is the one Enter presses (every button is auto-default).
     FFindNextButton->setDefault(true);
     FCancelButton = AddButton(Text(u"取消", u"Cancel"), [this] { FWindow->close(); });
 }
@@ -91,7 +93,7 @@ TFindDialog::TFindDialog(QWidget *owner) : TFindDialog(owner, TWidgetsOnly{})
 
 QString TFindDialog::FindText() const
 {
-    return FFindEdit->text();
+    return WithCrLfBreaks(FFindEdit->text());
 }
 
 void TFindDialog::SetFindText(const QString &text)
@@ -129,7 +131,7 @@ QWidget *TFindDialog::Window() const
 
 void TFindDialog::Execute()
 {
-    FWindow->move(FLeft, FTop);
+    MoveFrameTo(FWindow, QPoint(FLeft, FTop));
     FWindow->show();
     FWindow->raise();
     FWindow->activateWindow();
@@ -147,7 +149,7 @@ void TFindDialog::Report(TFindOption kind, const std::function<void(TObject *)> 
 QPushButton *TFindDialog::AddButton(const QString &caption, const std::function<void()> &onClick)
 {
     auto *button = new QPushButton(caption, FWindow);
-    button->setAutoDefault(false);
+    button->setAutoDefault(true);
     connect(button, &QPushButton::clicked, this, onClick);
     return button;
 }
@@ -176,7 +178,7 @@ TReplaceDialog::TReplaceDialog(QWidget *owner) : TFindDialog(owner, TWidgetsOnly
 
 QString TReplaceDialog::ReplaceText() const
 {
-    return FReplaceEdit->text();
+    return WithCrLfBreaks(FReplaceEdit->text());
 }
 
 void TReplaceDialog::SetReplaceText(const QString &text)

@@ -33,13 +33,15 @@ using TFindOptions = unsigned;
 
 // The modeless Find dialog, owned by a window: find text (up to 255
 // characters), Up/Down, Match case and Match whole word only. Its Find Next
-// button (also Enter) reports OnFind with frFindNext. Text and choices are
-// kept while it is closed.
+// button (also Enter outside the other buttons) reports OnFind with
+// frFindNext. Text and choices are kept while it is closed.
 class TFindDialog : public QObject {
     Q_OBJECT
 public:
     explicit TFindDialog(QWidget *owner);
 
+    // Line breaks typed or pasted into the fields count as in the document,
+    // where every line break is CR LF.
     QString FindText() const;
     void SetFindText(const QString &text);
     // The user's choices (frDown, frMatchCase, frWholeWord), the kind of the
@@ -53,8 +55,10 @@ public:
     void SetTop(int top) { FTop = top; }
     // The dialog's window, owner of the messages raised from it.
     QWidget *Window() const;
-    // Shows the dialog modelessly at Left and Top; an open one is moved there
-    // and brought to the front.
+    // Shows the dialog modelessly at Left and Top (its outer frame, also at
+    // the first showing, before the window manager has framed it; moved onto
+    // the screen where it would leave it); an open one is moved there and
+    // brought to the front.
     void Execute();
 
     std::function<void(TObject *)> OnFind;

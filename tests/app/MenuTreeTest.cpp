@@ -27,7 +27,7 @@ const TItemRow MenuDesign[] = {
     {"FileSave", "mni_File", u"保存(&S)", u"&Save", QKeySequence(Qt::CTRL | Qt::Key_S), true, false, true},
     {"FileSaveAs", "mni_File", u"另存为(&A)...", u"Save &As...", {}, true, false, true},
     {"RecentFiles", "mni_File", u"最近文件...", nullptr, {}, true, false, false},
-    {"ClearFiles", "RecentFiles", u"清空文件...", nullptr, {}, true, false, false},
+    {"ClearFiles", "RecentFiles", u"清空文件...", nullptr, {}, true, false, true},
     {"MenuItem6", "mni_File", u"-", nullptr, {}, true, false, false},
     {"mni_PageSetup", "mni_File", u"页面设置(&U)...", u"Page Set&up...", {}, true, false, true},
     {"mni_Print", "mni_File", u"打印(&P)...", u"&Print...", QKeySequence(Qt::CTRL | Qt::Key_P), true, false, true},

@@ -12,6 +12,7 @@ SCRIVANE_BUILT=$1
 OUTPUT=$2
 WORK=$(mktemp -d)
 XVFB_PID=
+WM_PID=
 PROGRAM_PID=
 mkdir -p "$OUTPUT"
 rm -f "$OUTPUT/failure.png"
@@ -41,7 +42,7 @@ cleanup() {
             echo "Screenshot of the failure: $OUTPUT/failure.png" >&2
         [ -s "$WORK/program.log" ] && sed 's/^/program: /' "$WORK/program.log" >&2
     fi
-    for pid in $PROGRAM_PID $XVFB_PID; do
+    for pid in $PROGRAM_PID $WM_PID $XVFB_PID; do
         kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
     done
     rm -rf "$WORK"
@@ -78,6 +79,18 @@ start_x_server() {
     wait_until 10 "the X server" display_number_written
     DISPLAY=":$(cat "$WORK/display")"
     export DISPLAY
+}
+
+# A window manager (openbox, with its default theme) that frames the
+# windows, for tests of what a framed window shows.
+window_manager_running() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+start_window_manager() {
+    openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+    WM_PID=$!
+    wait_until 10 "the window manager" window_manager_running
 }
 
 # Starts the program copied into a folder of its own, so that its settings
@@ -179,11 +192,17 @@ write_settings() {
 }
 
 # The settings file the program writes at a close, with the placement last
-# read by window_placement.
+# read by window_placement, and the recent files after the switches, newest
+# first.
 expect_settings() {
-    local file=$1 font=$2 size=$3 statusBar=$4 wordWrap=$5
-    expect_bytes "$file" "$SETTINGS_FORMAT" \
-        "$PLACEMENT_LEFT" "$PLACEMENT_TOP" "$PLACEMENT_HEIGHT" "$PLACEMENT_WIDTH" "$font" "$size" "$statusBar" "$wordWrap"
+    local file=$1 font=$2 size=$3 statusBar=$4 wordWrap=$5 format=$SETTINGS_FORMAT i=0
+    shift 5
+    [ $# -eq 0 ] || format+='\r\n[RecentFiles]\r\n'
+    for _ in "$@"; do
+        format+="File$((i += 1))=\"%s\"\\r\\n"
+    done
+    expect_bytes "$file" "$format" \
+        "$PLACEMENT_LEFT" "$PLACEMENT_TOP" "$PLACEMENT_HEIGHT" "$PLACEMENT_WIDTH" "$font" "$size" "$statusBar" "$wordWrap" "$@"
 }
 
 # Whether a window carries an icon for the taskbar and the window list.

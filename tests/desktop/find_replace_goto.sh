@@ -54,4 +54,4 @@ focus_window 'Scrivane' >/dev/null
 keys alt+n
 wait_program_end
 expect_bytes "$WORK/doc.txt" "$expected"
-expect_bytes "$WORK/bin/Scrivane.ini" "$settings"
+expect_bytes "$WORK/bin/Scrivane.ini" "$settings"'\r\n[RecentFiles]\r\nFile1="%s"\r\n' "$WORK/doc.txt"

@@ -42,7 +42,7 @@ wait_window_gone 'Scrivane'
 program_ended && fail "the program ended although the close was cancelled"
 # The settings are written before the question, also when the close is then
 # cancelled: a first run centres the window, with word wrap on.
-expect_settings "$WORK/bin/Scrivane.ini" '宋体' 10 0 1
+expect_settings "$WORK/bin/Scrivane.ini" '宋体' 10 0 1 "$WORK/second.txt" "$WORK/first.txt"
 
 choose_exit 'second.txt - Scrivane'
 focus_window 'Scrivane' >/dev/null
@@ -50,4 +50,4 @@ keys alt+y
 wait_program_end
 # Saved in the encoding it was loaded in, with the LF line breaks it had.
 expect_bytes "$WORK/second.txt" '\xff\xfeo\0n\0e\0 \0\0\x4e\n\0t\0w\0o\0'
-expect_settings "$WORK/bin/Scrivane.ini" '宋体' 10 0 1
+expect_settings "$WORK/bin/Scrivane.ini" '宋体' 10 0 1 "$WORK/second.txt" "$WORK/first.txt"

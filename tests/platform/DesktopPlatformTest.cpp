@@ -121,6 +121,18 @@ TEST(MessageBoxes, ShowTheirTextAsPlainText)
     }
 }
 
+TEST(MessageBoxes, AreWideEnoughForTheirWholeCaption)
+{
+    for (const QString &caption : {QStringLiteral("Scrivane"), QStringLiteral("Scrivane - 跳行")}) {
+        auto box = CreateMessageBox(nullptr, QStringLiteral("找不到\"x\""), caption, MB_OK | MB_ICONINFORMATION);
+        box->show();
+        EXPECT_GE(box->width(), CaptionWidth(*box)) << caption.toStdString();
+        QFont bold = box->font();
+        bold.setBold(true);
+        EXPECT_GE(CaptionWidth(*box), QFontMetrics(bold).horizontalAdvance(caption) + 150);
+    }
+}
+
 TEST(AboutBox, ShowsNameAndLinesAsPlainTextAndIsWideEnoughForItsCaption)
 {
     for (const char *language : {"zh_CN", "en"}) {

@@ -120,6 +120,35 @@ TEST_F(TPrinterTest, PrintsTheDocumentToAPdfFile)
     EXPECT_LT(first->Bottom - first->Top, 16.0);
 }
 
+TEST_F(TPrinterTest, OnlyThePagesOfTheChosenRangeArePrinted)
+{
+    const QString pdf = PathOf("range.pdf");
+    Form->Memo1->SetText(Lines(120));
+    const auto chooseRange = [&](int from, int to) {
+        Dialogs.PrintAnswers.push_back([pdf, from, to](QPrinter &printer) {
+            PrintToPdf(pdf)(printer);
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(from, to);
+            return true;
+        });
+    };
+    chooseRange(2, 3);
+    Form->mni_Print->Click();
+    auto pages = PdfWords(pdf);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_TRUE(FindWord(pages[0], QStringLiteral("line51")));
+    EXPECT_TRUE(FindWord(pages[0], QStringLiteral("2")));
+    EXPECT_TRUE(FindWord(pages[1], QStringLiteral("line120")));
+
+    // A range past the document prints nothing and says why.
+    QFile::remove(pdf);
+    chooseRange(4, 9);
+    EXPECT_FALSE(RunGuarded([this] { Form->mni_Print->Click(); }));
+    ASSERT_EQ(Dialogs.CallsOf("MessageBox").size(), 1u);
+    EXPECT_TRUE(Dialogs.CallsOf("MessageBox")[0].Text.contains(QStringLiteral("3")));
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
 TEST_F(TPrinterTest, PrinterThatCannotBeOpenedShowsTheErrorAndKeepsNoJob)
 {
     WriteBytes(PathOf("file"), "x");

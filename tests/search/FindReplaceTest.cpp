@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -231,6 +232,60 @@ TEST_F(TFindReplaceTest, EnterAndTheButtonsReportTheirKind)
     QTest::mouseClick(ButtonOf(*Form->ReplaceDialog1, QStringLiteral("Replace &All")), Qt::LeftButton);
     EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("1 1 1"));
     EXPECT_EQ(Form->ReplaceDialog1->Options(), frDown | frReplaceAll);
+    EXPECT_TRUE(Dialogs.Calls.empty());
+}
+
+TEST_F(TFindReplaceTest, EnterPressesTheFocusedButtonAndFindNextElsewhere)
+{
+    Form->show();
+    SetDocument(QStringLiteral("one one one"), 0);
+    Form->mni_ReplaceClick(Form->mni_Replace);
+    Form->ReplaceDialog1->SetFindText(QStringLiteral("one"));
+    Form->ReplaceDialog1->SetReplaceText(QStringLiteral("1"));
+    QWidget *window = Form->ReplaceDialog1->Window();
+
+    // On a check box Enter still means Find Next.
+    auto *matchCase = window->findChildren<QCheckBox *>().constFirst();
+    matchCase->setFocus();
+    QTest::keyClick(matchCase, Qt::Key_Return);
+    EXPECT_EQ(Form->ReplaceDialog1->Options() & (frFindNext | frReplaceAll), unsigned(frFindNext));
+    ExpectSelection(0, 3);
+
+    QPushButton *replaceAll = ButtonOf(*Form->ReplaceDialog1, QStringLiteral("Replace &All"));
+    replaceAll->setFocus();
+    QTest::keyClick(replaceAll, Qt::Key_Return);
+    EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("1 1 1"));
+    EXPECT_EQ(Form->ReplaceDialog1->Options(), frDown | frReplaceAll);
+
+    QPushButton *cancel = ButtonOf(*Form->ReplaceDialog1, QStringLiteral("Cancel"));
+    cancel->setFocus();
+    QTest::keyClick(cancel, Qt::Key_Enter);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(Dialogs.Calls.empty());
+}
+
+TEST_F(TFindReplaceTest, LineBreaksInTheFieldsAreTheDocumentsCrLf)
+{
+    SetDocument(QStringLiteral("ab\r\ncd ab\r\ncd"), 0);
+    const auto fields = Form->ReplaceDialog1->Window()->findChildren<QLineEdit *>();
+    ASSERT_EQ(fields.size(), 2);
+    // Pasted text keeps the clipboard's line breaks in the fields: LF, or
+    // CR alone.
+    fields[0]->setText(QStringLiteral("ab\ncd"));
+    fields[1]->setText(QStringLiteral("X\rY"));
+    EXPECT_EQ(Form->ReplaceDialog1->FindText(), QStringLiteral("ab\r\ncd"));
+    EXPECT_EQ(Form->ReplaceDialog1->ReplaceText(), QStringLiteral("X\r\nY"));
+    Form->ReplaceDialog1->SetOptions(frReplaceAll);
+    Form->ReplaceDialog1->OnReplace(Form->ReplaceDialog1);
+    EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("X\r\nY X\r\nY"));
+
+    auto *findField = Form->FindDialog1->Window()->findChild<QLineEdit *>();
+    findField->setText(QStringLiteral("Y X\nY"));
+    Form->FindDialog1->SetOptions(frDown | frFindNext);
+    Form->Memo1->SetSelStart(0);
+    Form->FindDialog1->OnFind(Form->FindDialog1);
+    ExpectSelection(3, 6);
+    EXPECT_EQ(LastFindText, QStringLiteral("Y X\r\nY"));
     EXPECT_TRUE(Dialogs.Calls.empty());
 }
 
