@@ -10,6 +10,7 @@
 #include "platform/System.h"
 #include "platform/TextFile.h"
 #include "platform/Translations.h"
+#include "platform/recovery/Recovery.h"
 #include "printing/AuxCommands.h"
 #include "search/FindDialog.h"
 
@@ -108,6 +109,9 @@ void TScrivaneForm::FormClose(TObject *, TCloseAction &Action)
     RunGuarded([this] { SaveConfig(this); });
     Action = caFree;
     CheckSaveChanges();
+    // A normal close leaves nothing to offer at the next start.
+    if (Recovery)
+        Recovery->Discard();
 }
 
 void TScrivaneForm::resizeEvent(QResizeEvent *event)

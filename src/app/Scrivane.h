@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "platform/Form.h"
 #include "platform/Memo.h"
@@ -10,6 +11,7 @@
 
 class TFindDialog;
 class TReplaceDialog;
+class TRecovery;
 
 // Full path of the settings file: "Scrivane.ini" in the user's configuration
 // folder for an installed copy, else beside the executable when its folder
@@ -83,6 +85,10 @@ public:
     void FileOpenClick(TObject *Sender);
     void FileSaveClick(TObject *Sender);
     void FileSaveAsClick(TObject *Sender);
+    // Recovery records (document/): records left by an instance that is gone
+    // are offered back, then the document's own is kept while it is modified.
+    void StartRecovery();
+    std::unique_ptr<TRecovery> Recovery;
 
     // Search and navigation (search/).
     void mni_FindClick(TObject *Sender);

@@ -6,8 +6,10 @@
 #include "app/Scrivane.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
+#include "platform/InPlaceWriteGuard.h"
 #include "platform/TextFile.h"
 #include "platform/Translations.h"
+#include "platform/recovery/Recovery.h"
 
 namespace {
 
@@ -75,6 +77,25 @@ QString DialogStartName(const QString &currentFile, const QString &name)
     return QDir(folder).filePath(name);
 }
 
+// The document now equals its file, or its changes were given up: there is
+// nothing left to recover.
+void ForgetRecoveryRecord(TScrivaneForm &form)
+{
+    if (form.Recovery)
+        form.Recovery->Discard();
+}
+
+// A file that has to be overwritten in place is half old, half new while it
+// is written: the recovery record holds the whole text first.
+void WriteDocument(TScrivaneForm &form, const QString &fileName)
+{
+    TInPlaceWriteGuard guard([&form] {
+        if (form.Recovery)
+            form.Recovery->Secure();
+    });
+    form.Memo1->Lines.SaveToFile(fileName);
+}
+
 } // namespace
 
 void TScrivaneForm::SetFileName(const QString &fileName)
@@ -101,6 +122,7 @@ void TScrivaneForm::OpenFile(const QString &fileName)
     SetFileName(fileName);
     Memo1->setFocus();
     Memo1->SetModified(false);
+    ForgetRecoveryRecord(*this);
     if (Memo1->Lines.LastLoadHadSubstitutes())
         Dialogs().MessageBox(this, SubstitutesNotice.arg(fileName, Memo1->Lines.Encoding().DisplayName()), ProgramName,
                              MB_OK | MB_ICONWARNING);
@@ -121,6 +143,7 @@ void TScrivaneForm::FileNewClick(TObject *)
     Memo1->Lines.Clear();
     Memo1->Lines.SetLineBreaks(TLineBreaks::CrLf);
     Memo1->SetModified(false);
+    ForgetRecoveryRecord(*this);
 }
 
 void TScrivaneForm::FileOpenClick(TObject *)
@@ -141,8 +164,9 @@ void TScrivaneForm::FileSaveClick(TObject *)
         return;
     }
     ConfirmSaveOverChangedFile(this, Memo1->Lines.File(), FFileName);
-    Memo1->Lines.SaveToFile(FFileName);
+    WriteDocument(*this, FFileName);
     Memo1->SetModified(false);
+    ForgetRecoveryRecord(*this);
 }
 
 void TScrivaneForm::FileSaveAsClick(TObject *)
@@ -158,7 +182,8 @@ void TScrivaneForm::FileSaveAsClick(TObject *)
             IDYES)
         return;
     ConfirmSaveOverChangedFile(this, Memo1->Lines.File(), fileName);
-    Memo1->Lines.SaveToFile(fileName);
+    WriteDocument(*this, fileName);
     SetFileName(fileName);
     Memo1->SetModified(false);
+    ForgetRecoveryRecord(*this);
 }

@@ -182,6 +182,8 @@ void TMemo::Apply(qsizetype offset, qsizetype removed, QStringView text)
         CountLineLengths(first, FLines.LineOf(offset + removed), -1);
     FBuffer.Replace(offset, removed, text);
     FLines.Update(FBuffer, offset, removed, text.size());
+    if (OnChange)
+        OnChange(offset, removed, text);
     if (FLineLengthsKnown)
         CountLineLengths(first, FLines.LineOf(offset + text.size()), 1);
     TextChanged();
@@ -214,7 +216,10 @@ qsizetype TMemo::LongestLineLength()
 void TMemo::ApplyWhole(QString text)
 {
     FreezePrimarySelection();
+    const qsizetype removed = FBuffer.Length();
     FBuffer.Assign(std::move(text));
+    if (OnChange)
+        OnChange(0, removed, FBuffer.View());
     FLines.Build(FBuffer.View());
     FLineLengthsKnown = false;
     TextChanged();
