@@ -86,6 +86,40 @@ TEST_F(RecoveryTest, TypingIsRecordedWithinAMomentAndASaveRemovesTheRecord)
     EXPECT_TRUE(Claim().empty());
 }
 
+// Edits before the part copied so far, after it and across it, while a
+// snapshot of a large document is copied between events; then a journal that
+// outgrows its snapshot and is compacted while typing goes on.
+TEST_F(RecoveryTest, EditsMadeWhileASnapshotIsCopiedAllReachTheRecord)
+{
+    Form->StartRecovery();
+    QString large;
+    for (int i = 0; large.size() < 3'500'000; ++i)
+        large += QStringLiteral("第%1行 some text\r\n").arg(i);
+    Form->Memo1->SetText(large);
+    quint32 seed = 1;
+    const auto next = [&seed](quint32 bound) { return (seed = seed * 1103515245 + 12345) / 65536 % bound; };
+    for (int i = 0; i < 40; ++i) {
+        const int length = Form->Memo1->GetTextLen();
+        const int around[] = {0, length / 2, length, (1 << 20) * int(next(4))};
+        const int start = std::clamp(around[i % 4] + int(next(64)) - 32, 0, length);
+        Form->Memo1->SetSel(start, std::min(length, start + int(next(40))));
+        Form->Memo1->ReplaceSel(QStringLiteral("<%1>").arg(i), true);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(RecordHolds(Form->Memo1->Text()));
+    Dialogs.MessageBoxAnswers = {IDNO};
+    Choose(Form->FileNew);
+    ASSERT_TRUE(NoRecordLeft());
+    for (int i = 0; i < 700; ++i) {
+        const int caret = int(next(Form->Memo1->GetTextLen() + 1));
+        Form->Memo1->SetSel(caret, caret);
+        Form->Memo1->ReplaceSel(QString(98, QChar(u'a' + i % 26)).append("\r\n").repeated(20), true);
+        if (i % 10 == 0)
+            QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(RecordHolds(Form->Memo1->Text()));
+}
+
 TEST_F(RecoveryTest, NewOpenAndCloseAfterDiscardingLeaveNothingToOffer)
 {
     WriteBytes(PathOf("other.txt"), "other");

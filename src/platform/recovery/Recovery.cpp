@@ -93,6 +93,7 @@ void TRecovery::StartSnapshot(bool recordStillValid)
     FSnapshotting = true;
     FSnapshotBegun = false;
     FCopied = 0;
+    FSnapshotUnits = 0;
     FCopying.start(0, this);
 }
 
@@ -109,6 +110,7 @@ bool TRecovery::CopyPiece(bool paced)
     if (count > 0) {
         FWriter->AddPiece(FMemo.TextUnits(int(FCopied), int(count)));
         FCopied += count;
+        FSnapshotUnits += count;
     }
     if (FCopied >= length)
         FinishSnapshot();
@@ -117,11 +119,10 @@ bool TRecovery::CopyPiece(bool paced)
 
 void TRecovery::FinishSnapshot()
 {
-    FWriter->EndSnapshot(FCopied, FLastChange);
+    FWriter->EndSnapshot(FSnapshotUnits, FLastChange);
     FCopying.stop();
     FSnapshotting = false;
     FRecordFollows = true;
-    FSnapshotUnits = FCopied;
     FJournalBytes = 0;
 }
 

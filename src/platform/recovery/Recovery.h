@@ -61,8 +61,9 @@ private:
     bool FRecording = false;
     // The record on disk follows the text, so edits are appended to it.
     bool FRecordFollows = false;
-    // A snapshot is being copied: begun with the writer or not yet, and how
-    // many units of the text it holds so far.
+    // A snapshot is being copied: begun with the writer or not yet, the
+    // units of the text it holds so far (edits made since move that point),
+    // and the units its pieces hold.
     bool FSnapshotting = false;
     bool FSnapshotBegun = false;
     qsizetype FCopied = 0;
