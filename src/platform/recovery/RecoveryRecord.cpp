@@ -14,24 +14,39 @@ constexpr quint16 FormatVersion = 1;
 enum TEntryKind : char { MetaEntry = 'M', PieceEntry = 'P', SnapshotEndEntry = 'E', EditEntry = 'D' };
 constexpr qsizetype EntryOverhead = 4 + 1 + 4;
 
-constexpr std::array<quint32, 256> MakeCrcTable()
+// CRC-32 (the polynomial of zlib and PNG), eight bytes a step: a snapshot
+// of a 64 MB document is 128 MB to check.
+using TCrcTables = std::array<std::array<quint32, 256>, 8>;
+constexpr TCrcTables MakeCrcTables()
 {
-    std::array<quint32, 256> table{};
+    TCrcTables tables{};
     for (quint32 i = 0; i < 256; ++i) {
         quint32 c = i;
         for (int k = 0; k < 8; ++k)
             c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[i] = c;
+        tables[0][i] = c;
     }
-    return table;
+    for (quint32 i = 0; i < 256; ++i)
+        for (int t = 1; t < 8; ++t)
+            tables[t][i] = (tables[t - 1][i] >> 8) ^ tables[0][tables[t - 1][i] & 0xFF];
+    return tables;
 }
-constexpr std::array<quint32, 256> CrcTable = MakeCrcTable();
+constexpr TCrcTables CrcTables = MakeCrcTables();
 
 quint32 Crc32(QByteArrayView bytes)
 {
     quint32 crc = 0xFFFFFFFFu;
-    for (char b : bytes)
-        crc = CrcTable[(crc ^ quint8(b)) & 0xFF] ^ (crc >> 8);
+    const auto *p = reinterpret_cast<const uchar *>(bytes.data());
+    qsizetype n = bytes.size();
+    for (; n >= 8; n -= 8, p += 8) {
+        const quint32 low = crc ^ qFromLittleEndian<quint32>(p);
+        const quint32 high = qFromLittleEndian<quint32>(p + 4);
+        crc = CrcTables[7][low & 0xFF] ^ CrcTables[6][(low >> 8) & 0xFF] ^ CrcTables[5][(low >> 16) & 0xFF] ^
+              CrcTables[4][low >> 24] ^ CrcTables[3][high & 0xFF] ^ CrcTables[2][(high >> 8) & 0xFF] ^
+              CrcTables[1][(high >> 16) & 0xFF] ^ CrcTables[0][high >> 24];
+    }
+    for (; n > 0; --n, ++p)
+        crc = CrcTables[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
 }
 
@@ -51,8 +66,9 @@ public:
     }
     TWriter &Units(QStringView units)
     {
-        for (QChar c : units)
-            Number<quint16>(c.unicode());
+        const qsizetype at = FBytes.size();
+        FBytes.resize(at + 2 * units.size());
+        qToLittleEndian<quint16>(units.utf16(), units.size(), FBytes.data() + at);
         return *this;
     }
     TWriter &String(QStringView text) { return Number<quint32>(quint32(text.size())).Units(text); }
@@ -97,9 +113,7 @@ private:
     bool ReadUnits(qsizetype count, QString &units)
     {
         units.resize(count);
-        char16_t *out = reinterpret_cast<char16_t *>(units.data());
-        for (qsizetype i = 0; i < count; ++i)
-            out[i] = qFromLittleEndian<quint16>(FData.data() + FAt + 2 * i);
+        qFromLittleEndian<quint16>(FData.data() + FAt, count, units.data());
         FAt += 2 * count;
         return true;
     }
