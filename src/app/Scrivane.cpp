@@ -34,7 +34,11 @@ TScrivaneForm::TScrivaneForm(QWidget *parent) : TForm(parent)
     RunGuarded([this] { FormCreate(this); });
 }
 
-TScrivaneForm::~TScrivaneForm() = default;
+TScrivaneForm::~TScrivaneForm()
+{
+    // The record is finished while the document it describes is still whole.
+    Recovery.reset();
+}
 
 void TScrivaneForm::CreateComponents()
 {
