@@ -66,6 +66,8 @@ public:
     }
     TWriter &Units(QStringView units)
     {
+        if (units.isEmpty())
+            return *this;
         const qsizetype at = FBytes.size();
         FBytes.resize(at + 2 * units.size());
         qToLittleEndian<quint16>(units.utf16(), units.size(), FBytes.data() + at);
@@ -113,7 +115,8 @@ private:
     bool ReadUnits(qsizetype count, QString &units)
     {
         units.resize(count);
-        qFromLittleEndian<quint16>(FData.data() + FAt, count, units.data());
+        if (count > 0)
+            qFromLittleEndian<quint16>(FData.data() + FAt, count, units.data());
         FAt += 2 * count;
         return true;
     }
