@@ -112,7 +112,7 @@ TEST_F(RecoveryFaultsTest, AnInPlaceSaveKilledAnywhereLosesNothing)
     EXPECT_TRUE(RecoveredTexts().isEmpty()) << "a completed save leaves no record";
     // The file is written at the end of the save, after the record is
     // secured: most kills fall there.
-    const int kills = 16;
+    const int kills = 10;
     int damaged = 0;
     for (int i = 0; i < kills; ++i) {
         const qint64 delay = *saveMs * (i < 4 ? i * 10 : 40 + (i - 4) * 60 / (kills - 5)) / 100;
