@@ -8,11 +8,14 @@ waiting on the disk, for a settle window. The wall time runs from the moment
 the key is sent until the last CPU use before that quiet window; the CPU time
 is the program's own; the peak memory is the program's VmHWM so far.
 
-Usage: WindowBench.py [--repeat N] [--scale F] [--limit SECONDS] [--only composition] SCRIVANE
+Usage: WindowBench.py [--repeat N] [--scale F] [--limit SECONDS] [--only composition]
+                      [--record on|off|both] [--wrap on|off|both] [--no-peer] SCRIVANE
 The scale (default $SCRIVANE_BENCH_SCALE or 1) shrinks the documents, for a
 quick run while developing. --only composition measures only typing through
 the input method (ibus with its pinyin engine), with and without a
-composition shown.
+composition shown. Scrivane keeps a recovery record of a modified
+document; --record both runs every scenario with it and without it
+(SCRIVANE_NO_RECOVERY), side by side as "record on" and "record off" rows.
 """
 import glob
 import argparse
@@ -222,8 +225,10 @@ class Session:
         self.input_method_bus = glob.glob(os.path.join(environment["XDG_CONFIG_HOME"], "ibus", "bus", "*"))[0]
         return self.input_method_bus
 
-    def start(self, command, home, input_method=False):
-        environment = dict(self.environment, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+    def start(self, command, home, input_method=False, extra_environment=None):
+        # A fresh home also gives a fresh state folder for recovery records.
+        environment = dict(self.environment, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                           **(extra_environment or {}))
         if input_method:
             environment.update(QT_IM_MODULE="ibus", IBUS_ADDRESS_FILE=self.start_input_method())
         self.program_log = os.path.join(home, "program.log")
@@ -385,11 +390,11 @@ class Program:
         return max(measures, key=lambda measure: measure.wall_ms)
 
 
-def start_and_wait(session, command, home, caption, limit, input_method=False):
+def start_and_wait(session, command, home, caption, limit, input_method=False, extra_environment=None):
     """Starts a program on a document; measures until its window shows the
     document and is idle."""
     start = time.monotonic()
-    watched = session.start(command, home, input_method)
+    watched = session.start(command, home, input_method, extra_environment)
     program = Program(session, watched, limit)
     end = program.wait_idle(start, lambda: session.visible_window(caption))
     measure = Measure((end - start) * 1000, watched.cpu_ns() / 1e6, watched.peak_mb())
@@ -448,7 +453,7 @@ class Bench:
         os.mkdir(path)
         return path
 
-    def start_scrivane(self, document, wrap, input_method=False):
+    def start_scrivane(self, document, wrap, record=None, input_method=False):
         """Scrivane copied into a folder of its own, so that its settings file
         beside it is fresh: the first-run settings (word wrap on), or word wrap
         off in a prepared one with the first run's window placement."""
@@ -465,7 +470,8 @@ class Bench:
         shutil.copy(document.path, copy)
         caption = os.path.basename(copy) + " - Scrivane"
         program, measure = start_and_wait(self.session, [executable, copy], home, caption, self.limit,
-                                          input_method)
+                                          input_method,
+                                          {"SCRIVANE_NO_RECOVERY": "1"} if record is False else None)
         if wrap and self.geometry is None:
             self.geometry = self.window_geometry(caption)
         return program, measure, copy, caption
@@ -475,15 +481,16 @@ class Bench:
             "getwindowgeometry", "--shell", self.session.visible_window(caption)).split())
         return tuple(int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
 
-    def recorder(self, document, wrap, peer=False):
+    def recorder(self, document, wrap, peer=False, record=None):
         label = "on" if wrap else "off"
-        return lambda operation, measure: self.results.add(operation, document.label, label, measure, peer)
+        name = document.label if record is None else "%s, record %s" % (document.label, "on" if record else "off")
+        return lambda operation, measure: self.results.add(operation, name, label, measure, peer)
 
-    def scrivane_on_lines(self, document, wrap):
+    def scrivane_on_lines(self, document, wrap, recording):
         """Open, navigate, type, toggle word wrap, Go To, Replace All, save,
         join into one line and type there."""
-        record = self.recorder(document, wrap)
-        program, measure, path, caption = self.start_scrivane(document, wrap)
+        record = self.recorder(document, wrap, record=recording)
+        program, measure, path, caption = self.start_scrivane(document, wrap, recording)
         session = self.session
         record("open (file given at start)", measure)
         record("go to the end (Ctrl+End)", program.timed_keys("ctrl+End"))
@@ -521,10 +528,10 @@ class Bench:
         record("keystroke at the end of the joined line (worst of %d)" % KEYS_PER_LATENCY,
                program.worst_of_keys("x"))
 
-    def scrivane_on_one_line(self, document, wrap):
+    def scrivane_on_one_line(self, document, wrap, recording):
         """Open, find the middle and type there, then at the end."""
-        record = self.recorder(document, wrap)
-        program, measure, path, caption = self.start_scrivane(document, wrap)
+        record = self.recorder(document, wrap, record=recording)
+        program, measure, path, caption = self.start_scrivane(document, wrap, recording)
         session = self.session
         record("open (file given at start)", measure)
         session.keys("ctrl+f")
@@ -539,12 +546,12 @@ class Bench:
         record("go to the end (Ctrl+End)", program.timed_keys("ctrl+End"))
         record("keystroke at the end (worst of %d)" % KEYS_PER_LATENCY, program.worst_of_keys("x"))
 
-    def scrivane_composing(self, document, wrap):
+    def scrivane_composing(self, document, wrap, recording):
         """Typing at the end through the pinyin input method: Space, which
         the input method lets through, and the keys of a composition, each
         of which changes the text shown inline."""
         record = self.recorder(document, wrap)
-        program, _, _, _ = self.start_scrivane(document, wrap, input_method=True)
+        program, _, _, _ = self.start_scrivane(document, wrap, recording, input_method=True)
         program.timed_keys("ctrl+End")
         record("keystroke through the input method at the end (Space, worst of %d)" % KEYS_PER_LATENCY,
                program.worst_of_keys("space"))
@@ -608,7 +615,12 @@ def main():
                         help="document size factor: 1 for 64 MB / 16 MB")
     parser.add_argument("--limit", type=float, default=300, help="seconds an operation may take")
     parser.add_argument("--only", choices=("composition",), help="run only the rows of typing during a composition")
+    parser.add_argument("--record", choices=("on", "off", "both"), default="on",
+                        help="with the recovery record, without it, or both side by side")
+    parser.add_argument("--wrap", choices=("on", "off", "both"), default="both", help="word wrap in the scenarios")
+    parser.add_argument("--no-peer", action="store_true", help="leave FeatherPad out")
     arguments = parser.parse_args()
+    choices = {"on": (True,), "off": (False,), "both": (True, False)}
 
     folder = tempfile.mkdtemp(prefix="scrivane-window-bench-")
     session = None
@@ -621,17 +633,21 @@ def main():
         session = Session(folder)
         results = Results()
         bench = Bench(session, os.path.abspath(arguments.scrivane), folder, arguments.limit, results)
-        peer = shutil.which("featherpad")
+        peer = None if arguments.no_peer else shutil.which("featherpad")
         scenarios = [(lines, bench.scrivane_composing)]
         if not arguments.only:
             scenarios = [(lines, bench.scrivane_on_lines), (one_line, bench.scrivane_on_one_line)] + scenarios
         else:
             peer = None
+        # The rows say whether the record was kept unless it was, as always.
+        recordings = {"on": (None,), "off": (False,), "both": (True, False)}[arguments.record]
         for repetition in range(arguments.repeat):
-            for wrap in (True, False):
+            for wrap in choices[arguments.wrap]:
                 for document, scenario in scenarios:
-                    bench.attempt("Scrivane, %s, word wrap %s, run %d" % (document.label, "on" if wrap else "off",
-                                                                          repetition + 1), scenario, document, wrap)
+                    for recording in recordings:
+                        bench.attempt("Scrivane, %s, word wrap %s, record %s, run %d" % (
+                            document.label, "on" if wrap else "off", "off" if recording is False else "on",
+                            repetition + 1), scenario, document, wrap, recording)
             if peer:
                 bench.attempt("FeatherPad, %s, run %d" % (lines.label, repetition + 1), bench.featherpad, lines, True)
                 bench.attempt("FeatherPad, %s, run %d" % (one_line.label, repetition + 1), bench.featherpad,

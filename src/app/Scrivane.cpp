@@ -13,6 +13,7 @@
 #include "platform/TextFile.h"
 #include "platform/WindowFit.h"
 #include "platform/Translations.h"
+#include "platform/recovery/Recovery.h"
 #include "printing/AuxCommands.h"
 #include "search/FindDialog.h"
 
@@ -36,7 +37,11 @@ TScrivaneForm::TScrivaneForm(QWidget *parent) : TForm(parent)
     RunGuarded([this] { FormCreate(this); });
 }
 
-TScrivaneForm::~TScrivaneForm() = default;
+TScrivaneForm::~TScrivaneForm()
+{
+    // The record is finished while the document it describes is still whole.
+    Recovery.reset();
+}
 
 void TScrivaneForm::CreateComponents()
 {
@@ -116,6 +121,9 @@ void TScrivaneForm::FormClose(TObject *, TCloseAction &Action)
     RunGuarded([this] { SaveConfig(this); });
     Action = caFree;
     CheckSaveChanges();
+    // A normal close leaves nothing to offer at the next start.
+    if (Recovery)
+        Recovery->Discard();
 }
 
 void TScrivaneForm::resizeEvent(QResizeEvent *event)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "document/RecentFiles.h"
 #include "platform/Form.h"
@@ -11,6 +12,7 @@
 
 class TFindDialog;
 class TReplaceDialog;
+class TRecovery;
 
 // Full path of the settings file: "Scrivane.ini" in the user's configuration
 // folder for an installed copy, else beside the executable when its folder
@@ -89,6 +91,11 @@ public:
     void OpenRecentFile(const QString &fileName);
     void ClearFilesClick(TObject *Sender);
     const TRecentFiles &RecentFileList() const { return FRecentFiles; }
+
+    // Recovery records (document/): records left by an instance that is gone
+    // are offered back, then the document's own is kept while it is modified.
+    void StartRecovery();
+    std::unique_ptr<TRecovery> Recovery;
 
     // Search and navigation (search/).
     void mni_FindClick(TObject *Sender);

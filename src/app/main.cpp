@@ -26,6 +26,7 @@ int main(int argc, char *argv[])
     InstallQtTranslations(&application);
     auto form = std::make_unique<TScrivaneForm>();
     form->show();
+    RunGuarded([&] { form->StartRecovery(); });
     // "scrivane FILE", as a file manager's "Open with" runs it: the file is
     // opened as a dropped one, so a file that cannot be opened shows the
     // open error over the window and leaves the untitled document. The

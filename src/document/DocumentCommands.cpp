@@ -6,9 +6,11 @@
 #include "app/Scrivane.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
+#include "platform/InPlaceWriteGuard.h"
 #include "platform/TextFile.h"
 #include "platform/Translations.h"
 #include "platform/codec/Utf8Instead.h"
+#include "platform/recovery/Recovery.h"
 
 namespace {
 
@@ -97,6 +99,25 @@ void SaveDocument(QWidget *owner, TMemo &memo, const QString &fileName)
     }
 }
 
+// The document now equals its file, or its changes were given up: there is
+// nothing left to recover.
+void ForgetRecoveryRecord(TScrivaneForm &form)
+{
+    if (form.Recovery)
+        form.Recovery->Discard();
+}
+
+// A file that has to be overwritten in place is half old, half new while it
+// is written: the recovery record holds the whole text first.
+void WriteDocument(TScrivaneForm &form, const QString &fileName)
+{
+    TInPlaceWriteGuard guard([&form] {
+        if (form.Recovery)
+            form.Recovery->Secure();
+    });
+    SaveDocument(&form, *form.Memo1, fileName);
+}
+
 } // namespace
 
 void TScrivaneForm::SetFileName(const QString &fileName)
@@ -127,6 +148,7 @@ void TScrivaneForm::OpenFile(const QString &fileName)
     SetFileName(fileName);
     Memo1->setFocus();
     Memo1->SetModified(false);
+    ForgetRecoveryRecord(*this);
     if (Memo1->Lines.LastLoadUndecodableBytes() > 0)
         Dialogs().MessageBox(this, UndecodableBytesNotice(fileName, Memo1->Lines.Encoding().DisplayName()), ProgramName,
                              MB_OK | MB_ICONWARNING);
@@ -147,6 +169,7 @@ void TScrivaneForm::FileNewClick(TObject *)
     Memo1->Lines.Clear();
     Memo1->Lines.SetLineBreaks(TLineBreaks::CrLf);
     Memo1->SetModified(false);
+    ForgetRecoveryRecord(*this);
 }
 
 void TScrivaneForm::FileOpenClick(TObject *)
@@ -167,8 +190,9 @@ void TScrivaneForm::FileSaveClick(TObject *)
         return;
     }
     ConfirmSaveOverChangedFile(this, Memo1->Lines.File(), FFileName);
-    SaveDocument(this, *Memo1, FFileName);
+    WriteDocument(*this, FFileName);
     Memo1->SetModified(false);
+    ForgetRecoveryRecord(*this);
 }
 
 void TScrivaneForm::FileSaveAsClick(TObject *)
@@ -184,7 +208,8 @@ void TScrivaneForm::FileSaveAsClick(TObject *)
             IDYES)
         return;
     ConfirmSaveOverChangedFile(this, Memo1->Lines.File(), fileName);
-    SaveDocument(this, *Memo1, fileName);
+    WriteDocument(*this, fileName);
     SetFileName(fileName);
     Memo1->SetModified(false);
+    ForgetRecoveryRecord(*this);
 }

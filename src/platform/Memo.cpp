@@ -182,6 +182,8 @@ void TMemo::Apply(qsizetype offset, qsizetype removed, QStringView text)
         CountLineLengths(first, FLines.LineOf(offset + removed), -1);
     FBuffer.Replace(offset, removed, text);
     FLines.Update(FBuffer, offset, removed, text.size());
+    if (OnChange)
+        OnChange(offset, removed, text);
     if (FLineLengthsKnown)
         CountLineLengths(first, FLines.LineOf(offset + text.size()), 1);
     TextChanged();
@@ -223,7 +225,11 @@ void TMemo::ReplaceWhole(QString text, const QString &old)
     // Shares the new text with the buffer for the screen readers' event,
     // which ends before anything can change the buffer.
     const QString inserted = QAccessible::isActive() ? text : QString();
+    // The old text has left the buffer when it was handed over.
+    const qsizetype removed = std::max(FBuffer.Length(), old.size());
     FBuffer.Assign(std::move(text));
+    if (OnChange)
+        OnChange(0, removed, FBuffer.View());
     FLines.Build(FBuffer.View());
     FLineLengthsKnown = false;
     TextChanged();

@@ -63,6 +63,7 @@ public:
     void SetLineBreaks(TLineBreaks lineBreaks) { FLineBreaks = lineBreaks; }
     // The file last loaded or saved, as it was then.
     const TFileIdentity &File() const { return FFile; }
+    void SetFile(const TFileIdentity &file) { FFile = file; }
     // How many bytes of the last file loaded did not decode; they are kept
     // as escapes and saved as they were.
     qsizetype LastLoadUndecodableBytes() const { return FLastLoadUndecodableBytes; }
@@ -160,6 +161,9 @@ public:
     std::function<void(TObject *, Qt::MouseButton, TShiftState, int, int)> OnMouseUp;
     // Local files dropped on the control, handed to the window.
     std::function<void(const QStringList &)> OnDropFiles;
+    // Every change of the text, after it is made: the units from offset that
+    // were removed, and those inserted there (valid during the call only).
+    std::function<void(qsizetype offset, qsizetype removed, QStringView inserted)> OnChange;
 
     // The largest text the control holds, in UTF-16 code units.
     static constexpr qsizetype Capacity = 0x7FFFFFF0;

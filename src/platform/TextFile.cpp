@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/Exceptions.h"
+#include "platform/InPlaceWriteGuard.h"
 #include "platform/TextCodec.h"
 #include "platform/Translations.h"
 
@@ -340,6 +341,7 @@ TFileIdentity IdentityOfOpenFile(const QString &path, int fd)
 // touched.
 TFileIdentity WriteInPlace(const QString &path, const QByteArray &target, QByteArrayView prefix, QByteArrayView body)
 {
+    TInPlaceWriteGuard::BeforeWritingInPlace();
     TFileDescriptor fd(::open(target.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.Valid())
         FailCreate(path, errno);

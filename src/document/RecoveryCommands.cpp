@@ -1,0 +1,125 @@
+// Start-up's side of the recovery records: a record left by an instance that
+// is gone is offered back in the interface language, the document it holds
+// reopened as modified, bound to its file; then the document's own record is
+// kept while it has unsaved changes (platform/recovery).
+#include <QDateTime>
+
+#include "app/Scrivane.h"
+#include "platform/Dialogs.h"
+#include "platform/Translations.h"
+#include "platform/recovery/Recovery.h"
+
+namespace {
+
+QString DocumentName(const TRecordMeta &meta)
+{
+    if (!meta.FileName.isEmpty())
+        return meta.FileName;
+    return InInterfaceLanguage(QStringLiteral("未命名文档"), QStringLiteral("the untitled document"));
+}
+
+// Characters as the user counts them: a surrogate pair is one.
+qsizetype CharacterCount(const QString &text)
+{
+    qsizetype pairs = 0;
+    for (qsizetype i = 1; i < text.size(); ++i)
+        if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate())
+            ++pairs;
+    return text.size() - pairs;
+}
+
+QString RecoveryQuestion(const TRecoveredDocument &document, qsizetype othersLeft)
+{
+    const QString changed =
+        QDateTime::fromMSecsSinceEpoch(document.ChangedMs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QString text = InInterfaceLanguage(
+        QStringLiteral("Scrivane 上次没有正常关闭。%1 中未保存的更改已保留下来（最后更改于 %2，共 %3 个字符）。\r\n"
+                       "要恢复这些更改吗？"),
+        QStringLiteral("Scrivane did not close normally last time. The unsaved changes to %1 were kept "
+                       "(last changed %2, %3 characters).\r\nDo you want to recover them?"))
+                       .arg(DocumentName(document.Meta), changed, QString::number(CharacterCount(document.Text)));
+    if (!document.Complete)
+        text += InInterfaceLanguage(
+            QStringLiteral("\r\n记录的末尾已损坏：文本只能恢复到最后一处完整的更改。"),
+            QStringLiteral("\r\nThe end of the record is damaged: the text comes back up to its last complete change."));
+    text += InInterfaceLanguage(QStringLiteral("\r\n\r\n是：恢复。否：丢弃这些更改。取消：下次启动时再问。"),
+                                QStringLiteral("\r\n\r\nYes recovers them, No discards them, Cancel asks again at the "
+                                               "next start."));
+    if (othersLeft > 0)
+        text += InInterfaceLanguage(
+                    QStringLiteral("\r\n另有 %1 份恢复记录：选“否”会接着询问下一份，选“是”或“取消”则留到下次启动。"),
+                    QStringLiteral("\r\nRecovery records left: %1 more. No asks about the next one, Yes or Cancel "
+                                   "keeps them for the next start."))
+                    .arg(othersLeft);
+    return text;
+}
+
+// The latest record first: Yes takes it and keeps the others for the next
+// start (one window holds one document), No removes it and asks about the
+// next, Cancel keeps them all.
+std::optional<TOrphanRecord> ChooseOrphanRecord(QWidget *owner, std::vector<TOrphanRecord> orphans)
+{
+    for (size_t i = 0; i < orphans.size(); ++i) {
+        const QString question = RecoveryQuestion(orphans[i].Document, qsizetype(orphans.size() - i - 1));
+        switch (Dialogs().MessageBox(owner, question, ProgramName, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        case IDYES: return std::move(orphans[i]);
+        case IDNO: orphans[i].Lock.RemoveFiles(); break;
+        default: return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+void ShowRecoveryOff(QWidget *owner, const QString &folder, const QString &reason)
+{
+    const QString text =
+        InInterfaceLanguage(QStringLiteral("无法在 %1 中保存恢复记录：%2\r\n程序意外结束时，未保存的更改将无法恢复。"),
+                            QStringLiteral("Recovery records cannot be kept in %1: %2.\r\nIf the program ends "
+                                           "unexpectedly, unsaved changes cannot be recovered."));
+    Dialogs().MessageBox(owner, text.arg(folder, reason), ProgramName, MB_OK | MB_ICONWARNING);
+}
+
+TRecordMeta DescribeDocument(const TScrivaneForm &form)
+{
+    const QString fileName = form.FileName() == UntitledName ? QString() : form.FileName();
+    const TMemoLines &lines = form.Memo1->Lines;
+    return {fileName, lines.File(), lines.Encoding(), lines.LineBreaks()};
+}
+
+} // namespace
+
+void TScrivaneForm::StartRecovery()
+{
+    // For measuring what the record costs.
+    if (qEnvironmentVariableIsSet("SCRIVANE_NO_RECOVERY"))
+        return;
+    const QString folder = RecoveryFolderPath();
+    Recovery = std::make_unique<TRecovery>(*Memo1, [this] { return DescribeDocument(*this); });
+    Recovery->OnFailure = [this, folder](const QString &reason) { ShowRecoveryOff(this, folder, reason); };
+    QString reason = PrepareRecoveryFolder(folder);
+    std::optional<TRecordLock> own;
+    if (reason.isEmpty())
+        own = TRecordLock::TakeNew(folder, reason);
+    if (!own) {
+        ShowRecoveryOff(this, folder, reason);
+        return;
+    }
+    std::optional<TOrphanRecord> recovered = ChooseOrphanRecord(this, ClaimOrphanRecords(folder));
+    if (!recovered) {
+        Recovery->Start(std::move(*own), false);
+        return;
+    }
+    own->RemoveLockFile();
+    own.reset();
+    const TRecoveredDocument &document = recovered->Document;
+    // The taken-over record stays until the recovered text's own snapshot
+    // replaces it.
+    Recovery->Start(std::move(recovered->Lock), true);
+    Memo1->SetText(document.Text);
+    SetFileName(document.Meta.FileName.isEmpty() ? UntitledName : document.Meta.FileName);
+    Memo1->Lines.SetEncoding(document.Meta.Encoding);
+    Memo1->Lines.SetLineBreaks(document.Meta.LineBreaks);
+    Memo1->Lines.SetFile(document.Meta.File);
+    Memo1->SetModified(true);
+    Recovery->SetLastChange(document.ChangedMs);
+}

@@ -1,0 +1,173 @@
+#include "platform/recovery/Recovery.h"
+
+#include <QDateTime>
+#include <QTimerEvent>
+
+#include "platform/Memo.h"
+
+namespace {
+
+// A piece of a snapshot: 1M code units (2 MB), copied in about a millisecond.
+constexpr qsizetype PieceUnits = qsizetype(1) << 20;
+// Pieces handed to the writer and not yet written: the copying waits beyond
+// these, so a slow disk does not fill the memory with copies.
+constexpr int PiecesInFlight = 8;
+// An edit inserting more than a piece is not journaled: a new snapshot takes
+// it, a piece at a time.
+constexpr qsizetype LargestJournaledEdit = PieceUnits;
+// The journal is compacted into a new snapshot once it outgrows the
+// snapshot, and never below this size in bytes.
+constexpr qint64 SmallestJournalToCompact = qint64(1) << 20;
+constexpr qint64 EditEntryBytes = 33;
+
+qint64 NowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+} // namespace
+
+TRecovery::TRecovery(TMemo &memo, std::function<TRecordMeta()> describe) : FMemo(memo), FDescribe(std::move(describe))
+{
+    FMemo.OnChange = [this](qsizetype offset, qsizetype removed, QStringView inserted) {
+        Changed(offset, removed, inserted);
+    };
+}
+
+TRecovery::~TRecovery()
+{
+    FMemo.OnChange = nullptr;
+    // Ending without a close (the session ends): the record is left complete
+    // and synced for the next start.
+    const bool leavesRecord = FWriter && FRecording;
+    while (FWriter && FSnapshotting)
+        CopyPiece(false);
+    FWriter.reset();
+    if (FLock && !leavesRecord)
+        FLock->RemoveLockFile();
+}
+
+void TRecovery::Start(TRecordLock lock, bool takesOverRecord)
+{
+    FLock = std::move(lock);
+    FWriter = std::make_unique<TRecordWriter>(FLock->Folder(), FLock->Id(), [this](const QString &reason) {
+        QMetaObject::invokeMethod(this, [this, reason] { Failed(reason); }, Qt::QueuedConnection);
+    });
+    FRecording = takesOverRecord;
+    FRecordFollows = false;
+}
+
+void TRecovery::Changed(qsizetype offset, qsizetype removed, QStringView inserted)
+{
+    if (!FWriter)
+        return;
+    FLastChange = NowMs();
+    if (!FRecording || (!FRecordFollows && !FSnapshotting) || inserted.size() > LargestJournaledEdit) {
+        FRecording = true;
+        StartSnapshot(false);
+        return;
+    }
+    if (FSnapshotting) {
+        // The part copied so far gets the edit as an entry after the
+        // snapshot; the rest is copied as it now is.
+        qsizetype inSnapshot = -1;
+        if (offset < FCopied) {
+            inSnapshot = std::min(removed, FCopied - offset);
+            FCopied = offset + inserted.size() + std::max<qsizetype>(0, FCopied - offset - removed);
+        }
+        if (FRecordFollows || inSnapshot >= 0)
+            FWriter->AddEdit(offset, FRecordFollows ? removed : -1, inSnapshot, inserted.toString(), FLastChange);
+        return;
+    }
+    FWriter->AddEdit(offset, removed, -1, inserted.toString(), FLastChange);
+    FJournalBytes += EditEntryBytes + 2 * inserted.size();
+    if (FJournalBytes > std::max(SmallestJournalToCompact, 2 * qint64(FSnapshotUnits)))
+        StartSnapshot(true);
+}
+
+void TRecovery::StartSnapshot(bool recordStillValid)
+{
+    // A record that does not take the new text stays as it was, an older
+    // state of the document, until the snapshot replaces it.
+    FRecordFollows = recordStillValid;
+    FSnapshotting = true;
+    FSnapshotBegun = false;
+    FCopied = 0;
+    FSnapshotUnits = 0;
+    FCopying.start(0, this);
+}
+
+bool TRecovery::CopyPiece(bool paced)
+{
+    if (!FSnapshotBegun) {
+        FWriter->BeginSnapshot(FDescribe());
+        FSnapshotBegun = true;
+    }
+    if (paced && FWriter->PiecesWaiting() >= PiecesInFlight)
+        return false;
+    const qsizetype length = FMemo.GetTextLen();
+    const qsizetype count = std::min(PieceUnits, length - FCopied);
+    if (count > 0) {
+        FWriter->AddPiece(FMemo.TextUnits(int(FCopied), int(count)));
+        FCopied += count;
+        FSnapshotUnits += count;
+    }
+    if (FCopied >= length)
+        FinishSnapshot();
+    return true;
+}
+
+void TRecovery::FinishSnapshot()
+{
+    FWriter->EndSnapshot(FSnapshotUnits, FLastChange);
+    FCopying.stop();
+    FSnapshotting = false;
+    FRecordFollows = true;
+    FJournalBytes = 0;
+}
+
+void TRecovery::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != FCopying.timerId() || !FSnapshotting || !FWriter)
+        return QObject::timerEvent(event);
+    const bool copied = CopyPiece(true);
+    // While the writer is behind, look again a little later instead of
+    // spinning.
+    if (FSnapshotting)
+        FCopying.start(copied ? 0 : 5, this);
+}
+
+void TRecovery::Discard()
+{
+    FCopying.stop();
+    FSnapshotting = false;
+    if (FWriter && FRecording)
+        FWriter->Remove();
+    FRecording = false;
+    FRecordFollows = false;
+}
+
+void TRecovery::Secure()
+{
+    if (!FWriter)
+        return;
+    if (!FRecording || (!FRecordFollows && !FSnapshotting)) {
+        FRecording = true;
+        StartSnapshot(false);
+    }
+    while (FSnapshotting)
+        CopyPiece(false);
+    FWriter->Sync();
+}
+
+void TRecovery::Failed(const QString &reason)
+{
+    if (!FWriter)
+        return;
+    // A record that no longer follows the document is not left to be
+    // offered later.
+    Discard();
+    FWriter.reset();
+    if (OnFailure)
+        OnFailure(reason);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+// Keeps the document's recovery record while it has unsaved changes: the one
+// entry point the document commands and the start-up call. It hears every
+// change of the edit control and hands a small entry per change to the writer
+// thread. A new snapshot (the first change, an edit too large to journal, a
+// journal grown past the snapshot) is copied a piece at a time between
+// events, so even a 64 MB document never holds the window up.
+
+#include <QBasicTimer>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/recovery/RecordWriter.h"
+#include "platform/recovery/RecoveryFolder.h"
+
+class TMemo;
+
+class TRecovery : public QObject {
+public:
+    // describe tells what the record must know of the document besides its text.
+    TRecovery(TMemo &memo, std::function<TRecordMeta()> describe);
+    ~TRecovery() override;
+
+    // Records from now on under the lock: a new record's, or that of a record
+    // taken over, which stays until the first snapshot replaces it.
+    void Start(TRecordLock lock, bool takesOverRecord);
+    bool Started() const { return FWriter != nullptr; }
+    // The document was saved, replaced or given up: its record goes.
+    void Discard();
+    // Before the document's file is overwritten in place: the record holds
+    // the whole text and is synced, so an interrupted write loses nothing.
+    void Secure();
+    // The time of the last change, kept for a document given back from an
+    // older record; milliseconds since the epoch.
+    void SetLastChange(qint64 ms) { FLastChange = ms; }
+
+    // Told once, with the reason, when the record cannot be written; nothing
+    // more is recorded then.
+    std::function<void(const QString &reason)> OnFailure;
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void Changed(qsizetype offset, qsizetype removed, QStringView inserted);
+    void StartSnapshot(bool recordStillValid);
+    // Copies the next piece of a snapshot; false while the writer is behind.
+    bool CopyPiece(bool paced);
+    void FinishSnapshot();
+    void Failed(const QString &reason);
+
+    TMemo &FMemo;
+    std::function<TRecordMeta()> FDescribe;
+    std::optional<TRecordLock> FLock;
+    std::unique_ptr<TRecordWriter> FWriter;
+    QBasicTimer FCopying;
+    // A record exists (or its first snapshot is being copied).
+    bool FRecording = false;
+    // The record on disk follows the text, so edits are appended to it.
+    bool FRecordFollows = false;
+    // A snapshot is being copied: begun with the writer or not yet, the
+    // units of the text it holds so far (edits made since move that point),
+    // and the units its pieces hold.
+    bool FSnapshotting = false;
+    bool FSnapshotBegun = false;
+    qsizetype FCopied = 0;
+    qsizetype FSnapshotUnits = 0;
+    qint64 FJournalBytes = 0;
+    qint64 FLastChange = 0;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+// Where recovery records live and who owns them: the user's state folder,
+// readable by the user alone, and a lock per record that its instance holds
+// while it runs (the system drops it when the instance dies, killed or not),
+// so a record whose lock can be taken belongs to an instance that is gone.
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "platform/recovery/RecoveryRecord.h"
+
+// $XDG_STATE_HOME/Scrivane when that is an absolute path, else
+// ~/.local/state/Scrivane.
+QString RecoveryFolderPath();
+// Creates the folder (0700) where needed and makes sure files can be made
+// in it. Empty when it can be used, else the system's reason.
+QString PrepareRecoveryFolder(const QString &folder);
+
+class TRecordLock {
+public:
+    // The lock of a new record.
+    static std::optional<TRecordLock> TakeNew(const QString &folder, QString &reason);
+    // The lock of the record id, unless another instance holds it.
+    static std::optional<TRecordLock> Take(const QString &folder, const QString &id);
+    TRecordLock(TRecordLock &&other) noexcept;
+    TRecordLock &operator=(TRecordLock &&other) noexcept;
+    ~TRecordLock(); // lets the lock go; the files stay
+    TRecordLock(const TRecordLock &) = delete;
+    TRecordLock &operator=(const TRecordLock &) = delete;
+
+    const QString &Folder() const { return FFolder; }
+    const QString &Id() const { return FId; }
+    QString RecordPath() const;
+    // Removes the record, a snapshot left half written and the lock file,
+    // while the lock is held.
+    void RemoveFiles() const;
+    // Removes the lock file alone, for an instance that leaves no record.
+    void RemoveLockFile() const;
+
+private:
+    TRecordLock(QString folder, QString id, int fd) : FFolder(std::move(folder)), FId(std::move(id)), FFd(fd) {}
+    QString FFolder;
+    QString FId;
+    int FFd = -1;
+};
+
+struct TOrphanRecord {
+    TRecordLock Lock;
+    TRecoveredDocument Document;
+};
+// The readable records of instances that are gone, the latest change first,
+// each locked for the caller. What such an instance left that cannot be
+// offered (a snapshot it did not finish, an unreadable record, a lock
+// without a record) is removed.
+std::vector<TOrphanRecord> ClaimOrphanRecords(const QString &folder);

@@ -1,0 +1,290 @@
+#include "platform/recovery/RecoveryRecord.h"
+
+#include <QtEndian>
+#include <array>
+#include <vector>
+
+#include "platform/edit/TextBuffer.h"
+
+namespace {
+
+const QByteArray Magic = QByteArrayLiteral("SCRVREC1");
+constexpr quint16 FormatVersion = 1;
+// Kind byte, then the payload's length before it and the checksum after it.
+enum TEntryKind : char { MetaEntry = 'M', PieceEntry = 'P', SnapshotEndEntry = 'E', EditEntry = 'D' };
+constexpr qsizetype EntryOverhead = 4 + 1 + 4;
+
+// CRC-32 (the polynomial of zlib and PNG), eight bytes a step: a snapshot
+// of a 64 MB document is 128 MB to check.
+using TCrcTables = std::array<std::array<quint32, 256>, 8>;
+constexpr TCrcTables MakeCrcTables()
+{
+    TCrcTables tables{};
+    for (quint32 i = 0; i < 256; ++i) {
+        quint32 c = i;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        tables[0][i] = c;
+    }
+    for (quint32 i = 0; i < 256; ++i)
+        for (int t = 1; t < 8; ++t)
+            tables[t][i] = (tables[t - 1][i] >> 8) ^ tables[0][tables[t - 1][i] & 0xFF];
+    return tables;
+}
+constexpr TCrcTables CrcTables = MakeCrcTables();
+
+quint32 Crc32(QByteArrayView bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    const auto *p = reinterpret_cast<const uchar *>(bytes.data());
+    qsizetype n = bytes.size();
+    for (; n >= 8; n -= 8, p += 8) {
+        const quint32 low = crc ^ qFromLittleEndian<quint32>(p);
+        const quint32 high = qFromLittleEndian<quint32>(p + 4);
+        crc = CrcTables[7][low & 0xFF] ^ CrcTables[6][(low >> 8) & 0xFF] ^ CrcTables[5][(low >> 16) & 0xFF] ^
+              CrcTables[4][low >> 24] ^ CrcTables[3][high & 0xFF] ^ CrcTables[2][(high >> 8) & 0xFF] ^
+              CrcTables[1][(high >> 16) & 0xFF] ^ CrcTables[0][high >> 24];
+    }
+    for (; n > 0; --n, ++p)
+        crc = CrcTables[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+class TWriter {
+public:
+    explicit TWriter(char kind, qsizetype reserve = 0)
+    {
+        FBytes.reserve(EntryOverhead + reserve);
+        FBytes.append(4, '\0');
+        FBytes.append(kind);
+    }
+    template <typename T> TWriter &Number(T value)
+    {
+        const T little = qToLittleEndian(value);
+        FBytes.append(reinterpret_cast<const char *>(&little), sizeof little);
+        return *this;
+    }
+    TWriter &Units(QStringView units)
+    {
+        if (units.isEmpty())
+            return *this;
+        const qsizetype at = FBytes.size();
+        FBytes.resize(at + 2 * units.size());
+        qToLittleEndian<quint16>(units.utf16(), units.size(), FBytes.data() + at);
+        return *this;
+    }
+    TWriter &String(QStringView text) { return Number<quint32>(quint32(text.size())).Units(text); }
+    QByteArray Finish()
+    {
+        qToLittleEndian<quint32>(quint32(FBytes.size() - 5), FBytes.data());
+        Number<quint32>(Crc32(QByteArrayView(FBytes).sliced(4)));
+        return std::move(FBytes);
+    }
+
+private:
+    QByteArray FBytes;
+};
+
+// Reads the fields of one payload; any read past its end fails the entry.
+class TReader {
+public:
+    explicit TReader(QByteArrayView payload) : FData(payload) {}
+    template <typename T> bool Number(T &value)
+    {
+        if (FData.size() - FAt < qsizetype(sizeof(T)))
+            return false;
+        value = qFromLittleEndian<T>(FData.data() + FAt);
+        FAt += sizeof(T);
+        return true;
+    }
+    // The rest of the payload as code units.
+    bool RestAsUnits(QString &units)
+    {
+        if ((FData.size() - FAt) % 2 != 0)
+            return false;
+        return ReadUnits((FData.size() - FAt) / 2, units);
+    }
+    bool String(QString &text)
+    {
+        quint32 length = 0;
+        return Number(length) && qsizetype(length) <= (FData.size() - FAt) / 2 && ReadUnits(length, text);
+    }
+    bool AtEnd() const { return FAt == FData.size(); }
+
+private:
+    bool ReadUnits(qsizetype count, QString &units)
+    {
+        units.resize(count);
+        if (count > 0)
+            qFromLittleEndian<quint16>(FData.data() + FAt, count, units.data());
+        FAt += 2 * count;
+        return true;
+    }
+    QByteArrayView FData;
+    qsizetype FAt = 0;
+};
+
+bool ReadMeta(QByteArrayView payload, TRecordMeta &meta)
+{
+    TReader r(payload);
+    quint16 version = 0;
+    quint8 isLink = 0, kind = 0, lineBreaks = 0;
+    quint64 device = 0, inode = 0;
+    qint64 size = 0, seconds = 0, nanoseconds = 0;
+    quint32 owner = 0;
+    if (!r.Number(version) || version != FormatVersion || !r.String(meta.FileName) || !r.String(meta.File.Path) ||
+        !r.Number(isLink) || !r.Number(device) || !r.Number(inode) || !r.Number(size) || !r.Number(seconds) ||
+        !r.Number(nanoseconds) || !r.Number(owner) || !r.Number(kind) || !r.String(meta.Encoding.Codeset) ||
+        !r.Number(lineBreaks) || !r.AtEnd() || kind > TEncoding::UTF16BE || lineBreaks > quint8(TLineBreaks::Lf))
+        return false;
+    meta.File.IsSymLink = isLink != 0;
+    meta.File.Device = device;
+    meta.File.Inode = inode;
+    meta.File.Size = size;
+    meta.File.ModifiedSeconds = seconds;
+    meta.File.ModifiedNanoseconds = nanoseconds;
+    meta.File.Owner = owner;
+    meta.Encoding.kind = TEncoding::Kind(kind);
+    meta.LineBreaks = TLineBreaks(lineBreaks);
+    return true;
+}
+
+struct TEdit {
+    qint64 Offset;
+    qint64 Removed;
+    QString Inserted;
+};
+
+// Applies the edits in order to the snapshot; stops before the first that
+// does not fit the text (which a complete record never holds).
+bool ApplyEdits(QString snapshot, const std::vector<TEdit> &edits, QString &text)
+{
+    TTextBuffer buffer;
+    buffer.Assign(std::move(snapshot));
+    bool allFit = true;
+    for (const TEdit &edit : edits) {
+        const qint64 length = buffer.Length();
+        if (edit.Offset < 0 || edit.Removed < 0 || edit.Offset > length || edit.Removed > length - edit.Offset ||
+            edit.Inserted.size() > 0x7FFFFFF0 - (length - edit.Removed)) {
+            allFit = false;
+            break;
+        }
+        buffer.Replace(edit.Offset, edit.Removed, edit.Inserted);
+    }
+    text = buffer.Release();
+    return allFit;
+}
+
+} // namespace
+
+QByteArray RecordHeader()
+{
+    return Magic;
+}
+
+QByteArray EncodeMetaEntry(const TRecordMeta &meta)
+{
+    return TWriter(MetaEntry)
+        .Number<quint16>(FormatVersion)
+        .String(meta.FileName)
+        .String(meta.File.Path)
+        .Number<quint8>(meta.File.IsSymLink)
+        .Number<quint64>(meta.File.Device)
+        .Number<quint64>(meta.File.Inode)
+        .Number<qint64>(meta.File.Size)
+        .Number<qint64>(meta.File.ModifiedSeconds)
+        .Number<qint64>(meta.File.ModifiedNanoseconds)
+        .Number<quint32>(meta.File.Owner)
+        .Number<quint8>(quint8(meta.Encoding.kind))
+        .String(meta.Encoding.Codeset)
+        .Number<quint8>(quint8(meta.LineBreaks))
+        .Finish();
+}
+
+QByteArray EncodePieceEntry(QStringView units)
+{
+    return TWriter(PieceEntry, 2 * units.size()).Units(units).Finish();
+}
+
+QByteArray EncodeSnapshotEndEntry(qint64 totalUnits, qint64 changedMs)
+{
+    return TWriter(SnapshotEndEntry).Number<qint64>(totalUnits).Number<qint64>(changedMs).Finish();
+}
+
+QByteArray EncodeEditEntry(qint64 offset, qint64 removed, qint64 changedMs, QStringView inserted)
+{
+    return TWriter(EditEntry, 24 + 2 * inserted.size())
+        .Number<qint64>(offset)
+        .Number<qint64>(removed)
+        .Number<qint64>(changedMs)
+        .Units(inserted)
+        .Finish();
+}
+
+TRecoveredDocument ReadRecoveryRecord(QByteArrayView bytes)
+{
+    TRecoveredDocument document;
+    if (!bytes.startsWith(Magic))
+        return document;
+    QString snapshot;
+    std::vector<TEdit> edits;
+    bool ended = false;
+    bool intact = true;
+    qsizetype at = Magic.size();
+    while (at < bytes.size()) {
+        if (bytes.size() - at < EntryOverhead) {
+            intact = false;
+            break;
+        }
+        const quint32 length = qFromLittleEndian<quint32>(bytes.data() + at);
+        if (quint64(length) > quint64(bytes.size() - at - EntryOverhead)) {
+            intact = false;
+            break;
+        }
+        const QByteArrayView checked = bytes.sliced(at + 4, 1 + qsizetype(length));
+        if (qFromLittleEndian<quint32>(bytes.data() + at + 5 + length) != Crc32(checked)) {
+            intact = false;
+            break;
+        }
+        const char kind = checked.front();
+        TReader payload(checked.sliced(1));
+        bool understood = false;
+        if (!document.Readable) {
+            understood = kind == MetaEntry && ReadMeta(checked.sliced(1), document.Meta);
+            document.Readable = understood;
+        } else if (kind == PieceEntry && !ended) {
+            QString units;
+            understood = payload.RestAsUnits(units) && units.size() <= 0x7FFFFFF0 - snapshot.size();
+            snapshot += units;
+        } else if (kind == SnapshotEndEntry && !ended) {
+            qint64 total = 0, changed = 0;
+            understood = payload.Number(total) && payload.Number(changed) && payload.AtEnd() && total == snapshot.size();
+            ended = understood;
+            document.ChangedMs = std::max(document.ChangedMs, changed);
+        } else if (kind == EditEntry) {
+            TEdit edit{};
+            qint64 changed = 0;
+            understood = payload.Number(edit.Offset) && payload.Number(edit.Removed) && payload.Number(changed) &&
+                         payload.RestAsUnits(edit.Inserted);
+            if (understood) {
+                edits.push_back(std::move(edit));
+                document.ChangedMs = std::max(document.ChangedMs, changed);
+            }
+        }
+        if (!understood) {
+            intact = false;
+            break;
+        }
+        at += EntryOverhead + length;
+    }
+    if (!document.Readable)
+        return document;
+    if (!ended) {
+        // Without its end the snapshot is a beginning of the text; the edits
+        // belong to the whole of it.
+        document.Text = std::move(snapshot);
+        return document;
+    }
+    document.Complete = ApplyEdits(std::move(snapshot), edits, document.Text) && intact;
+    return document;
+}
