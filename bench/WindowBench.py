@@ -550,7 +550,7 @@ class Bench:
         """Typing at the end through the pinyin input method: Space, which
         the input method lets through, and the keys of a composition, each
         of which changes the text shown inline."""
-        record = self.recorder(document, wrap)
+        record = self.recorder(document, wrap, record=recording)
         program, _, _, _ = self.start_scrivane(document, wrap, recording, input_method=True)
         program.timed_keys("ctrl+End")
         record("keystroke through the input method at the end (Space, worst of %d)" % KEYS_PER_LATENCY,
