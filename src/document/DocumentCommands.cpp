@@ -8,6 +8,7 @@
 #include "platform/Exceptions.h"
 #include "platform/TextFile.h"
 #include "platform/Translations.h"
+#include "platform/progress/Progress.h"
 
 namespace {
 
@@ -97,7 +98,10 @@ void TScrivaneForm::CheckSaveChanges()
 
 void TScrivaneForm::OpenFile(const QString &fileName)
 {
-    Memo1->Lines.LoadFromFile(fileName);
+    {
+        const TProgress progress(OpeningTitle(fileName));
+        Memo1->Lines.LoadFromFile(fileName);
+    }
     SetFileName(fileName);
     Memo1->setFocus();
     Memo1->SetModified(false);
@@ -141,6 +145,7 @@ void TScrivaneForm::FileSaveClick(TObject *)
         return;
     }
     ConfirmSaveOverChangedFile(this, Memo1->Lines.File(), FFileName);
+    const TProgress progress(SavingTitle(FFileName));
     Memo1->Lines.SaveToFile(FFileName);
     Memo1->SetModified(false);
 }
@@ -158,6 +163,7 @@ void TScrivaneForm::FileSaveAsClick(TObject *)
             IDYES)
         return;
     ConfirmSaveOverChangedFile(this, Memo1->Lines.File(), fileName);
+    const TProgress progress(SavingTitle(fileName));
     Memo1->Lines.SaveToFile(fileName);
     SetFileName(fileName);
     Memo1->SetModified(false);

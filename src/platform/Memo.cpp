@@ -20,6 +20,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Exceptions.h"
 #include "platform/System.h"
+#include "platform/TextLengthBound.h"
 #include "platform/edit/Input.h"
 
 namespace {
@@ -94,7 +95,8 @@ QString TMemoLines::Text() const
 
 void TMemoLines::LoadFromFile(const QString &path)
 {
-    TFileContent file = ReadFileContent(path, MaxFileBytesForText(TMemo::Capacity));
+    // A file whose text cannot fit is refused as soon as that is certain.
+    TFileContent file = ReadFileContent(path, MaxFileBytesForText(TMemo::Capacity), TextCapacityCheck(TMemo::Capacity));
     TDecodedText decoded = DecodeText(file.Bytes, AnsiCodeset(), LegacyCodeset());
     file.Bytes.clear();
     CheckCapacity(decoded.Text.size());

@@ -6,6 +6,7 @@
 #include <iconv.h>
 
 #include "platform/Exceptions.h"
+#include "platform/progress/Progress.h"
 
 namespace {
 
@@ -368,6 +369,7 @@ QByteArray EncodeText(QStringView text, const TEncoding &encoding, TLineBreaks l
     // stays small. A piece never ends inside a surrogate pair or between the
     // CR and the LF of a line break.
     for (qsizetype start = 0; start < text.size();) {
+        TProgress::Step(start, text.size());
         qsizetype end = std::min(start + LfPieceLength, text.size());
         while (end < text.size() && end > start + 1 && (text[end - 1].isHighSurrogate() || text[end - 1] == u'\r'))
             --end;
