@@ -8,6 +8,7 @@
 #include "platform/Exceptions.h"
 #include "platform/TextFile.h"
 #include "platform/Translations.h"
+#include "platform/codec/Utf8Instead.h"
 #include "platform/progress/Progress.h"
 
 namespace {
@@ -16,8 +17,16 @@ const QString SaveChangesPrompt = QStringLiteral("是否将未更改保存到 %1
 const QString OverwritePrompt = QStringLiteral("%1 已存在。\r\n要替换它吗？");
 const QString FileFilter = QStringLiteral("文本文档(*.txt)|*.txt|所有文件(*.*)|*.*");
 const QString InitialFileName = QStringLiteral("*.txt");
-const QString SubstitutesNotice =
-    QStringLiteral("文件 %1 中有些字节无法按 %2 编码读取，已用替代字符 \uFFFD 显示。\r\n保存时这些字节将被替换。");
+// Bytes that do not decode are kept and shown as U+FFFD.
+QString UndecodableBytesNotice(const QString &fileName, const QString &encoding)
+{
+    return InInterfaceLanguage(
+               QStringLiteral("文件 %1 中有些字节无法按 %2 编码读取，已用替代符号 \uFFFD 显示。\r\n"
+                              "保存时这些字节将原样保留。"),
+               QStringLiteral("Some bytes of %1 cannot be read as %2 and are shown as \uFFFD.\r\n"
+                              "Saving keeps them as they are."))
+        .arg(fileName, encoding);
+}
 
 // The questions before a save replaces a file that is no longer the one the
 // document was read from or last written to, in the interface language.
@@ -76,6 +85,20 @@ QString DialogStartName(const QString &currentFile, const QString &name)
     return QDir(folder).filePath(name);
 }
 
+// Writes the document; when its encoding cannot hold the text, asks before
+// saving it as UTF-8, and Cancel stops the save and whatever command asked
+// for it, so the changes stay in the document.
+void SaveDocument(QWidget *owner, TMemo &memo, const QString &fileName)
+{
+    const TProgress progress(SavingTitle(fileName));
+    try {
+        memo.Lines.SaveToFile(fileName);
+    } catch (const EUnencodableText &) {
+        memo.Lines.SetEncoding(ConfirmUtf8Instead(owner, memo.Lines.Encoding()));
+        memo.Lines.SaveToFile(fileName);
+    }
+}
+
 } // namespace
 
 void TScrivaneForm::SetFileName(const QString &fileName)
@@ -105,8 +128,8 @@ void TScrivaneForm::OpenFile(const QString &fileName)
     SetFileName(fileName);
     Memo1->setFocus();
     Memo1->SetModified(false);
-    if (Memo1->Lines.LastLoadHadSubstitutes())
-        Dialogs().MessageBox(this, SubstitutesNotice.arg(fileName, Memo1->Lines.Encoding().DisplayName()), ProgramName,
+    if (Memo1->Lines.LastLoadUndecodableBytes() > 0)
+        Dialogs().MessageBox(this, UndecodableBytesNotice(fileName, Memo1->Lines.Encoding().DisplayName()), ProgramName,
                              MB_OK | MB_ICONWARNING);
 }
 
@@ -145,8 +168,7 @@ void TScrivaneForm::FileSaveClick(TObject *)
         return;
     }
     ConfirmSaveOverChangedFile(this, Memo1->Lines.File(), FFileName);
-    const TProgress progress(SavingTitle(FFileName));
-    Memo1->Lines.SaveToFile(FFileName);
+    SaveDocument(this, *Memo1, FFileName);
     Memo1->SetModified(false);
 }
 
@@ -163,8 +185,7 @@ void TScrivaneForm::FileSaveAsClick(TObject *)
             IDYES)
         return;
     ConfirmSaveOverChangedFile(this, Memo1->Lines.File(), fileName);
-    const TProgress progress(SavingTitle(fileName));
-    Memo1->Lines.SaveToFile(fileName);
+    SaveDocument(this, *Memo1, fileName);
     SetFileName(fileName);
     Memo1->SetModified(false);
 }

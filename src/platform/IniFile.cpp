@@ -205,14 +205,18 @@ QString CleanValue(const QString &value)
 }
 
 // The line keeps its bytes, also those the encoding cannot read, unless they
-// end inside a UTF-16 code unit: a break after them would be read out of step.
+// end inside a UTF-16 code unit: a break after them would be read out of
+// step, so that last odd byte becomes U+FFFD.
 void AddBreak(TProfileLine &line, const TEncoding &encoding)
 {
     line.Break = CRLF;
-    if (line.Raw.size() % CodeUnitSize(encoding) == 0)
+    if (line.Raw.size() % CodeUnitSize(encoding) == 0) {
         line.Raw += EncodeLine(CRLF, encoding);
-    else
-        line.Raw.clear();
+        return;
+    }
+    line.Raw.clear();
+    if (!line.Text.isEmpty() && line.Text.back().isLowSurrogate())
+        line.Text.back() = QChar::ReplacementCharacter;
 }
 
 void InsertLine(TIniProfile &profile, qsizetype at, const QString &text)
@@ -251,7 +255,8 @@ void SetValue(TIniProfile &profile, const QString &section, const QString &ident
 bool FitsEncoding(const TIniProfile &profile)
 {
     for (const TProfileLine &line : profile.Lines)
-        if (line.Raw.isEmpty() && DecodeLine(EncodeLine(line.Text, profile.Encoding), profile.Encoding) != line.Text)
+        if (line.Raw.isEmpty() && (!CanEncode(line.Text, profile.Encoding) ||
+                                   DecodeLine(EncodeLine(line.Text, profile.Encoding), profile.Encoding) != line.Text))
             return false;
     return true;
 }

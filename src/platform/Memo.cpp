@@ -104,7 +104,7 @@ void TMemoLines::LoadFromFile(const QString &path)
     FEncoding = decoded.Encoding;
     FLineBreaks = decoded.LineBreaks;
     FFile = file.Identity;
-    FLastLoadHadSubstitutes = decoded.HadSubstitutes;
+    FLastLoadUndecodableBytes = decoded.UndecodableBytes;
 }
 
 void TMemoLines::SaveToFile(const QString &path)

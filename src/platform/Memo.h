@@ -63,15 +63,16 @@ public:
     void SetLineBreaks(TLineBreaks lineBreaks) { FLineBreaks = lineBreaks; }
     // The file last loaded or saved, as it was then.
     const TFileIdentity &File() const { return FFile; }
-    // Whether the last load replaced bytes it could not decode.
-    bool LastLoadHadSubstitutes() const { return FLastLoadHadSubstitutes; }
+    // How many bytes of the last file loaded did not decode; they are kept
+    // as escapes and saved as they were.
+    qsizetype LastLoadUndecodableBytes() const { return FLastLoadUndecodableBytes; }
 
 private:
     TMemo &FMemo;
     TEncoding FEncoding;
     TLineBreaks FLineBreaks = TLineBreaks::CrLf;
     TFileIdentity FFile;
-    bool FLastLoadHadSubstitutes = false;
+    qsizetype FLastLoadUndecodableBytes = 0;
     friend class TMemo;
 };
 

@@ -56,8 +56,9 @@ QString LegacyCodesetOfLanguage(unsigned short languageId)
     const unsigned short primary = languageId & 0x3FF;
     const unsigned short sublanguage = languageId >> 10;
     switch (primary) {
-    case 0x04: // Chinese: the PRC and Singapore write simplified, the others traditional
-        return sublanguage == 2 || sublanguage == 4 ? QStringLiteral("GB18030") : QStringLiteral("CP950");
+    case 0x04: // Chinese: the PRC and Singapore write simplified, the others traditional, read as
+               // Big5-HKSCS, which holds Big5 and the Hong Kong characters besides
+        return sublanguage == 2 || sublanguage == 4 ? QStringLiteral("GB18030") : QStringLiteral("BIG5-HKSCS");
     case 0x1A: { // Croatian, Serbian and Bosnian: Cyrillic or Latin letters by sublanguage
         const bool cyrillic = QList<unsigned short>{3, 7, 8, 10, 12}.contains(sublanguage);
         return cyrillic ? QStringLiteral("CP1251") : QStringLiteral("CP1250");

@@ -16,7 +16,8 @@ QString AnsiCodeset();
 
 // The code page a Windows system of the language uses for text without
 // signature ("the ANSI code page"), as an iconv name: GB18030 for Simplified
-// Chinese, CP950 for Traditional Chinese, CP932 for Japanese, CP1251 for
+// Chinese, BIG5-HKSCS (a superset of CP950's Big5) for Traditional Chinese,
+// CP932 for Japanese, CP1251 for
 // Cyrillic languages, CP1252 for Western European ones, and so on.
 QString LegacyCodesetOfLanguage(unsigned short languageId);
 // The legacy code page of the user's interface language, tried for a file

@@ -1,11 +1,12 @@
 #include "platform/TextCodec.h"
 
 #include <QStringDecoder>
-#include <cerrno>
-#include <cstring>
-#include <iconv.h>
+#include <QStringEncoder>
 
 #include "platform/Exceptions.h"
+#include "platform/Translations.h"
+#include "platform/codec/ByteEscapes.h"
+#include "platform/codec/CodePage.h"
 #include "platform/progress/Progress.h"
 
 namespace {
@@ -18,114 +19,143 @@ bool IsUtf8Name(const QString &codeset)
            codeset.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0;
 }
 
-class TIconv {
-public:
-    TIconv(const QString &to, const QString &from)
-        : FHandle(iconv_open(to.toLatin1().constData(), from.toLatin1().constData()))
-    {
-    }
-    ~TIconv()
-    {
-        if (Valid())
-            iconv_close(FHandle);
-    }
-    TIconv(const TIconv &) = delete;
-    TIconv &operator=(const TIconv &) = delete;
-    bool Valid() const { return FHandle != iconv_t(-1); }
-    iconv_t Handle() const { return FHandle; }
-    void Reset() { iconv(FHandle, nullptr, nullptr, nullptr, nullptr); }
+// ---------------------------------------------------------------------------
+// Decoding: every byte that does not decode becomes its escape.
 
-private:
-    iconv_t FHandle;
-};
-
-// Code page bytes to UTF-16; an undecodable byte becomes U+FFFD.
-QString DecodeCodePage(const char *data, qsizetype size, const QString &codeset, bool &substituted)
+// A run of valid UTF-8; a signature inside the text is text and stays.
+void AppendValidUtf8(QString &text, QByteArrayView bytes)
 {
-    TIconv converter(QStringLiteral("UTF-16LE"), codeset);
-    if (!converter.Valid()) {
-        substituted = true;
-        return QString::fromLatin1(data, size);
-    }
-    QString result(size + 1, Qt::Uninitialized); // at most one unit per byte, and pairs from 4 bytes
-    char *in = const_cast<char *>(data);
-    size_t inLeft = size_t(size);
-    char *outStart = reinterpret_cast<char *>(result.data());
-    char *out = outStart;
-    size_t outLeft = size_t(result.size()) * 2;
-    while (inLeft > 0) {
-        if (iconv(converter.Handle(), &in, &inLeft, &out, &outLeft) != size_t(-1))
-            break;
-        if (errno == E2BIG) {
-            const qsizetype used = out - outStart;
-            result.resize(result.size() * 2);
-            outStart = reinterpret_cast<char *>(result.data());
-            out = outStart + used;
-            outLeft = size_t(result.size()) * 2 - size_t(used);
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    text += decoder.decode(bytes);
+}
+
+// Also counts the valid sequences of more than one byte, which tell a UTF-8
+// file with a few stray bytes from a code-page file.
+qsizetype DecodeUtf8(const char *data, qsizetype size, QString &text, qsizetype *multiByteSequences = nullptr)
+{
+    // Most files are valid: one pass through Qt.
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    text = decoder.decode(QByteArrayView(data, size));
+    if (!decoder.hasError())
+        return 0;
+    text.clear();
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    qsizetype escaped = 0;
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < size;) {
+        const int length = ValidUtf8SequenceLength(p + i, size - i);
+        if (length > 0) {
+            if (multiByteSequences && length > 1)
+                ++*multiByteSequences;
+            i += length;
             continue;
         }
-        // EILSEQ or EINVAL: one byte that does not decode.
-        if (outLeft < 2) {
-            const qsizetype used = out - outStart;
-            result.resize(result.size() + 16);
-            outStart = reinterpret_cast<char *>(result.data());
-            out = outStart + used;
-            outLeft = size_t(result.size()) * 2 - size_t(used);
-        }
-        const char16_t replacement = QChar::ReplacementCharacter;
-        std::memcpy(out, &replacement, 2);
-        out += 2;
-        outLeft -= 2;
-        ++in;
-        --inLeft;
-        substituted = true;
-        converter.Reset();
+        AppendValidUtf8(text, QByteArrayView(data + runStart, i - runStart));
+        text += QChar(EscapeOfByte(p[i]));
+        ++escaped;
+        runStart = ++i;
     }
-    result.truncate((out - outStart) / 2);
-    return result;
+    AppendValidUtf8(text, QByteArrayView(data + runStart, size - runStart));
+    return escaped;
 }
 
-QString DecodeWithQt(QStringConverter::Encoding encoding, const char *data, qsizetype size, bool &substituted)
+// A lone surrogate is kept as its two bytes, a last odd byte as itself.
+qsizetype DecodeUtf16(const char *data, qsizetype size, bool bigEndian, QString &text)
 {
-    // A second signature after the first is text and must stay.
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    QString text = decoder.decode(QByteArrayView(data, size));
-    // A trailing odd byte of UTF-16 is not reported as an error by Qt.
-    const bool oddUtf16 = encoding != QStringConverter::Utf8 && size % 2 != 0;
-    substituted = substituted || decoder.hasError() || oddUtf16;
-    return text;
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    const qsizetype units = size / 2;
+    const auto unitAt = [&](qsizetype i) {
+        return bigEndian ? char16_t(p[2 * i] << 8 | p[2 * i + 1]) : char16_t(p[2 * i + 1] << 8 | p[2 * i]);
+    };
+    text.resize(size); // at most one code unit per byte
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    const char16_t *start = out;
+    qsizetype escaped = 0;
+    for (qsizetype i = 0; i < units; ++i) {
+        const char16_t unit = unitAt(i);
+        if (QChar::isHighSurrogate(unit) && i + 1 < units && QChar::isLowSurrogate(unitAt(i + 1))) {
+            *out++ = unit;
+            *out++ = unitAt(++i);
+        } else if (QChar::isSurrogate(unit)) {
+            *out++ = EscapeOfByte(p[2 * i]);
+            *out++ = EscapeOfByte(p[2 * i + 1]);
+            escaped += 2;
+        } else {
+            *out++ = unit;
+        }
+    }
+    if (size % 2 != 0) {
+        *out++ = EscapeOfByte(p[size - 1]);
+        ++escaped;
+    }
+    text.truncate(out - start);
+    return escaped;
 }
 
-// One pass: CR LF, lone LF and lone CR become CR LF; a lone surrogate, which
-// the edit control cannot hold, becomes U+FFFD.
-QString NormaliseText(QString text, bool &substituted)
+// A code page the system does not know keeps ASCII and escapes the rest.
+qsizetype DecodeInCodePage(const char *data, qsizetype size, const QString &codeset, QString &text)
+{
+    text.clear();
+    if (const TCodePage *page = CodePageOf(codeset))
+        return page->Decode(QByteArrayView(data, size), text);
+    qsizetype escaped = 0;
+    text.reserve(size);
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(data[i]);
+        escaped += byte >= 0x80;
+        text += QChar(byte >= 0x80 ? EscapeOfByte(byte) : char16_t(byte));
+    }
+    return escaped;
+}
+
+// A file without signature in a UTF-8 code page: UTF-8, or the user's
+// legacy code page when fewer of its bytes are undecodable there. A file
+// with more valid UTF-8 characters of several bytes than stray bytes stays
+// UTF-8: a code page that reads every byte (CP1252) would otherwise turn a
+// UTF-8 file with one stray byte into nonsense.
+qsizetype DecodeUnsigned(const char *data, qsizetype size, const QString &legacyCodeset, QString &text,
+                         TEncoding &encoding)
+{
+    qsizetype multiByteSequences = 0;
+    const qsizetype undecodable = DecodeUtf8(data, size, text, &multiByteSequences);
+    if (undecodable == 0 || legacyCodeset.isEmpty() || multiByteSequences > undecodable)
+        return undecodable;
+    QString legacyText;
+    const qsizetype legacyUndecodable = DecodeInCodePage(data, size, legacyCodeset, legacyText);
+    if (legacyUndecodable >= undecodable)
+        return undecodable;
+    text = std::move(legacyText);
+    encoding = TEncoding::AnsiOf(legacyCodeset);
+    return legacyUndecodable;
+}
+
+// One pass: CR LF, lone LF and lone CR become CR LF. The convention is the
+// dominant one: LF when lone LFs outnumber the other breaks.
+QString NormaliseText(QString text, TLineBreaks &lineBreaks)
 {
     const qsizetype n = text.size();
     const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
-    qsizetype extra = 0;
-    bool badSurrogate = false;
+    qsizetype crLfs = 0;
+    qsizetype loneCrs = 0;
+    qsizetype loneLfs = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = src[i];
-        if (c == u'\r') {
-            if (i + 1 < n && src[i + 1] == u'\n')
+        if (src[i] == u'\r') {
+            if (i + 1 < n && src[i + 1] == u'\n') {
+                ++crLfs;
                 ++i;
-            else
-                ++extra;
-        } else if (c == u'\n') {
-            ++extra;
-        } else if (QChar::isHighSurrogate(c)) {
-            if (i + 1 < n && QChar::isLowSurrogate(src[i + 1]))
-                ++i;
-            else
-                badSurrogate = true;
-        } else if (QChar::isLowSurrogate(c)) {
-            badSurrogate = true;
+            } else {
+                ++loneCrs;
+            }
+        } else if (src[i] == u'\n') {
+            ++loneLfs;
         }
     }
-    if (extra == 0 && !badSurrogate)
+    lineBreaks = loneLfs > crLfs + loneCrs ? TLineBreaks::Lf : TLineBreaks::CrLf;
+    if (loneCrs + loneLfs == 0)
         return text;
-    substituted = substituted || badSurrogate;
-    QString result(n + extra, Qt::Uninitialized);
+    QString result(n + loneCrs + loneLfs, Qt::Uninitialized);
     char16_t *dst = reinterpret_cast<char16_t *>(result.data());
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = src[i];
@@ -134,11 +164,6 @@ QString NormaliseText(QString text, bool &substituted)
             *dst++ = u'\n';
             if (c == u'\r' && i + 1 < n && src[i + 1] == u'\n')
                 ++i;
-        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(src[i + 1])) {
-            *dst++ = c;
-            *dst++ = src[++i];
-        } else if (QChar::isSurrogate(c)) {
-            *dst++ = QChar::ReplacementCharacter;
         } else {
             *dst++ = c;
         }
@@ -146,103 +171,80 @@ QString NormaliseText(QString text, bool &substituted)
     return result;
 }
 
-QByteArray EncodeCodePage(QStringView text, const QString &codeset)
-{
-    TIconv converter(codeset, QStringLiteral("UTF-16LE"));
-    if (!converter.Valid())
-        return text.toLatin1();
-    QByteArray result(text.size() * 2 + 16, Qt::Uninitialized);
-    char *in = reinterpret_cast<char *>(const_cast<char16_t *>(text.utf16()));
-    size_t inLeft = size_t(text.size()) * 2;
-    char *out = result.data();
-    size_t outLeft = size_t(result.size());
-    auto grow = [&] {
-        const qsizetype used = out - result.data();
-        result.resize(result.size() * 2);
-        out = result.data() + used;
-        outLeft = size_t(result.size() - used);
-    };
-    while (inLeft > 0) {
-        if (iconv(converter.Handle(), &in, &inLeft, &out, &outLeft) != size_t(-1))
-            break;
-        if (errno == E2BIG) {
-            grow();
-            continue;
-        }
-        // A character the code page cannot hold: its default character.
-        if (outLeft < 1)
-            grow();
-        *out++ = '?';
-        --outLeft;
-        const char16_t c = *reinterpret_cast<const char16_t *>(in);
-        const size_t skip = QChar::isHighSurrogate(c) && inLeft >= 4 ? 4 : 2;
-        in += skip;
-        inLeft -= skip;
-        converter.Reset();
-    }
-    // Flush any shift state.
-    while (iconv(converter.Handle(), nullptr, nullptr, &out, &outLeft) == size_t(-1) && errno == E2BIG)
-        grow();
-    result.truncate(out - result.data());
-    return result;
-}
+// ---------------------------------------------------------------------------
+// Encoding: every escape becomes its byte again.
 
-// LF when the text has a line break and every one is a lone LF.
-TLineBreaks LineBreaksOf(QStringView text)
+// Qt writes a lone surrogate as '?': a text holding escapes is written in
+// runs between them. Another lone surrogate (never read from a file) is
+// written as U+FFFD, which is what it shows.
+void AppendUtf8(QByteArray &bytes, QStringView text)
 {
-    return text.contains(u'\n') && !text.contains(u'\r') ? TLineBreaks::Lf : TLineBreaks::CrLf;
-}
-
-// A file that is not UTF-8 in a UTF-8 code page, read in the user's legacy
-// code page when every byte decodes in it.
-bool DecodeLegacy(const char *data, qsizetype size, const QString &legacyCodeset, QString &text)
-{
-    if (legacyCodeset.isEmpty())
-        return false;
-    bool substituted = false;
-    QString decoded = DecodeCodePage(data, size, legacyCodeset, substituted);
-    if (substituted)
-        return false;
-    text = std::move(decoded);
-    return true;
-}
-
-// Encodes straight into the end of bytes, so that a whole document is not
-// copied once more to put it after its signature. False when a character
-// could not be encoded (a lone surrogate in UTF-8).
-bool AppendWithQt(QByteArray &bytes, QStringConverter::Encoding encoding, QStringView text)
-{
-    QStringEncoder encoder(encoding, QStringConverter::Flag::Stateless);
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const qsizetype used = bytes.size();
     bytes.resize(used + encoder.requiredSpace(text.size()));
     bytes.truncate(encoder.appendToBuffer(bytes.data() + used, text) - bytes.constData());
-    return !encoder.hasError();
+    if (!encoder.hasError())
+        return;
+    bytes.truncate(used);
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!c.isSurrogate() || (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ||
+            (c.isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()))
+            continue;
+        bytes += text.sliced(runStart, i - runStart).toUtf8();
+        bytes += IsEscapedByte(text, i) ? QByteArray(1, ByteOfEscape(c.unicode())) : QByteArray("\xEF\xBF\xBD");
+        runStart = i + 1;
+    }
+    bytes += text.sliced(runStart).toUtf8();
 }
 
-// Qt's encoder writes U+FFFD for a lone surrogate, which UTF-8 files have
-// always had as '?': such a text is encoded again the other way.
-void AppendUtf8(QByteArray &bytes, QStringView text)
+void AppendUtf16(QByteArray &bytes, QStringView text, bool bigEndian)
 {
     const qsizetype used = bytes.size();
-    if (!AppendWithQt(bytes, QStringConverter::Utf8, text)) {
-        bytes.truncate(used);
-        bytes.append(text.toUtf8());
+    bytes.resize(used + 2 * text.size());
+    char *out = bytes.data() + used;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (IsEscapeUnit(unit) && IsEscapedByte(text, i)) {
+            *out++ = ByteOfEscape(unit);
+            continue;
+        }
+        *out++ = char(bigEndian ? unit >> 8 : unit & 0xFF);
+        *out++ = char(bigEndian ? unit & 0xFF : unit >> 8);
     }
+    bytes.truncate(out - bytes.constData());
 }
 
-// Appends the text in the encoding, without a signature.
-void AppendEncoded(QByteArray &bytes, QStringView text, const TEncoding &encoding)
+// The index of the first character the code page cannot hold, or -1.
+qsizetype AppendInCodePage(QByteArray &bytes, QStringView text, const QString &codeset)
+{
+    if (const TCodePage *page = CodePageOf(codeset))
+        return page->Encode(text, bytes);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit >= 0x80 && !IsEscapedByte(text, i))
+            return i;
+        bytes += unit < 0x80 ? char(unit) : ByteOfEscape(unit);
+    }
+    return -1;
+}
+
+// Appends the text in the encoding, without a signature; false when the
+// encoding cannot hold all of it.
+bool AppendEncoded(QByteArray &bytes, QStringView text, const TEncoding &encoding)
 {
     switch (encoding.kind) {
-    case TEncoding::UTF8: return AppendUtf8(bytes, text);
-    case TEncoding::UTF16LE: AppendWithQt(bytes, QStringConverter::Utf16LE, text); return;
-    case TEncoding::UTF16BE: AppendWithQt(bytes, QStringConverter::Utf16BE, text); return;
+    case TEncoding::UTF8: AppendUtf8(bytes, text); return true;
+    case TEncoding::UTF16LE: AppendUtf16(bytes, text, false); return true;
+    case TEncoding::UTF16BE: AppendUtf16(bytes, text, true); return true;
     case TEncoding::Ansi: break;
     }
-    if (IsUtf8Name(encoding.Codeset))
+    if (IsUtf8Name(encoding.Codeset)) {
         AppendUtf8(bytes, text);
-    else
-        bytes.append(EncodeCodePage(text, encoding.Codeset)); // taken over, not copied, when bytes is empty
+        return true;
+    }
+    return AppendInCodePage(bytes, text, encoding.Codeset) < 0;
 }
 
 // Text written with LF line breaks is encoded in pieces of this many code
@@ -302,29 +304,22 @@ TDecodedText DecodeText(const QByteArray &bytes, const QString &ansiCodeset, con
         return true;
     };
     QString text;
+    qsizetype &undecodable = result.UndecodableBytes;
     if (startsWith({0xEF, 0xBB, 0xBF})) {
         result.Encoding = {TEncoding::UTF8, {}};
-        text = DecodeWithQt(QStringConverter::Utf8, data + 3, size - 3, result.HadSubstitutes);
+        undecodable = DecodeUtf8(data + 3, size - 3, text);
     } else if (startsWith({0xFF, 0xFE})) {
         result.Encoding = {TEncoding::UTF16LE, {}};
-        text = DecodeWithQt(QStringConverter::Utf16LE, data + 2, size - 2, result.HadSubstitutes);
+        undecodable = DecodeUtf16(data + 2, size - 2, false, text);
     } else if (startsWith({0xFE, 0xFF})) {
         result.Encoding = {TEncoding::UTF16BE, {}};
-        text = DecodeWithQt(QStringConverter::Utf16BE, data + 2, size - 2, result.HadSubstitutes);
+        undecodable = DecodeUtf16(data + 2, size - 2, true, text);
     } else {
         result.Encoding = TEncoding::AnsiOf(ansiCodeset);
-        if (!IsUtf8Name(ansiCodeset)) {
-            text = DecodeCodePage(data, size, ansiCodeset, result.HadSubstitutes);
-        } else {
-            text = DecodeWithQt(QStringConverter::Utf8, data, size, result.HadSubstitutes);
-            if (result.HadSubstitutes && DecodeLegacy(data, size, legacyCodeset, text)) {
-                result.Encoding = TEncoding::AnsiOf(legacyCodeset);
-                result.HadSubstitutes = false;
-            }
-        }
+        undecodable = IsUtf8Name(ansiCodeset) ? DecodeUnsigned(data, size, legacyCodeset, text, result.Encoding)
+                                              : DecodeInCodePage(data, size, ansiCodeset, text);
     }
-    result.LineBreaks = LineBreaksOf(text);
-    result.Text = NormaliseText(std::move(text), result.HadSubstitutes);
+    result.Text = NormaliseText(std::move(text), result.LineBreaks);
     return result;
 }
 
@@ -362,18 +357,22 @@ QByteArray EncodeText(QStringView text, const TEncoding &encoding, TLineBreaks l
 {
     QByteArray result = SignatureOf(encoding);
     if (lineBreaks == TLineBreaks::CrLf) {
-        AppendEncoded(result, text, encoding);
+        if (!AppendEncoded(result, text, encoding))
+            throw EUnencodableText(encoding);
         return result;
     }
     // Every CR LF is written as LF, a piece at a time, so that the copy
     // stays small. A piece never ends inside a surrogate pair or between the
-    // CR and the LF of a line break.
+    // CR and the LF of a line break, nor before a combining mark (Big5-HKSCS
+    // has codes for a letter with its mark).
     for (qsizetype start = 0; start < text.size();) {
         TProgress::Step(start, text.size());
         qsizetype end = std::min(start + LfPieceLength, text.size());
-        while (end < text.size() && end > start + 1 && (text[end - 1].isHighSurrogate() || text[end - 1] == u'\r'))
+        while (end < text.size() && end > start + 1 && (text[end - 1].isHighSurrogate() || text[end - 1] == u'\r' ||
+                                                         text[end].isMark()))
             --end;
-        AppendEncoded(result, WithLfBreaks(text.sliced(start, end - start).toString()), encoding);
+        if (!AppendEncoded(result, WithLfBreaks(text.sliced(start, end - start).toString()), encoding))
+            throw EUnencodableText(encoding);
         start = end;
     }
     return result;
@@ -393,4 +392,22 @@ QByteArray SignatureOf(const TEncoding &encoding)
     case TEncoding::Ansi: break;
     }
     return {};
+}
+
+bool CanEncode(QStringView text, const TEncoding &encoding)
+{
+    QByteArray bytes;
+    return AppendEncoded(bytes, text, encoding);
+}
+
+EUnencodableText::EUnencodableText(const TEncoding &encoding)
+    : Exception(InInterfaceLanguage(QStringLiteral("文本中有 %1 编码无法保存的字符。"),
+                                    QStringLiteral("The text holds characters that %1 cannot hold"))
+                    .arg(encoding.DisplayName()))
+{
+}
+
+TEncoding Utf8InsteadOf(const QString &ansiCodeset)
+{
+    return IsUtf8Name(ansiCodeset) ? TEncoding::AnsiOf(ansiCodeset) : TEncoding{TEncoding::UTF8, {}};
 }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/Exceptions.h"
+
 // The encoding of a text file: chosen on load by its signature, kept for
 // saving. Ansi is the system code page (Codeset, an iconv name), written
 // without a signature.
@@ -16,31 +18,46 @@ struct TEncoding {
     bool operator==(const TEncoding &) const = default;
 };
 
-// The line breaks a file is written with. A file read whose every break was
-// a lone LF is written back with LF; any other file, and a new document, with
-// CR LF. The text in memory always holds CR LF.
+// The line breaks a file is written with: the file's dominant convention
+// (a file read with more lone LFs than other breaks is written back with LF,
+// so a Unix file with a stray CR stays a Unix file); any other file, and a
+// new document, with CR LF. The text in memory always holds CR LF.
 enum class TLineBreaks { CrLf, Lf };
 
 struct TDecodedText {
     QString Text; // line breaks normalised to CR LF
     TEncoding Encoding;
     TLineBreaks LineBreaks = TLineBreaks::CrLf;
-    // Some bytes could not be read in the encoding and were replaced by
-    // U+FFFD; saving will not give them back.
-    bool HadSubstitutes = false;
+    // Bytes that do not decode in the encoding, kept in the text as escapes
+    // (platform/codec/ByteEscapes.h) and written back as the same bytes.
+    qsizetype UndecodableBytes = 0;
 };
 
 // Picks the encoding by signature (EF BB BF, FF FE, FE FF, else the code page
 // ansiCodeset), decodes, and turns every CR LF, lone LF and lone CR into CR LF.
 // In a UTF-8 code page, a file without signature that is not valid UTF-8 is
-// read in legacyCodeset (the code page of the user's language) when the whole
-// file decodes in it without error; that code page is then its encoding.
+// read in legacyCodeset (the code page of the user's language) when fewer of
+// its bytes are undecodable there; that code page is then its encoding.
 TDecodedText DecodeText(const QByteArray &bytes, const QString &ansiCodeset, const QString &legacyCodeset = {});
 
 // The bytes of a file holding text in the encoding, signature first, every
-// CR LF written as the line breaks ask. A character the code page cannot hold
-// becomes its default character '?'.
+// CR LF written as the line breaks ask, escaped bytes as themselves. Raises
+// EUnencodableText when the encoding cannot hold a character of the text:
+// nothing is ever written as '?' or a default character.
 QByteArray EncodeText(QStringView text, const TEncoding &encoding, TLineBreaks lineBreaks = TLineBreaks::CrLf);
+// Whether the encoding holds every character of the text.
+bool CanEncode(QStringView text, const TEncoding &encoding);
+
+// "The text holds characters that <encoding> cannot hold", raised before
+// anything is written; callers that can ask offer UTF-8 instead.
+class EUnencodableText : public Exception {
+public:
+    explicit EUnencodableText(const TEncoding &encoding);
+};
+// UTF-8 as a document saved in place of an encoding that cannot hold its
+// text: without a signature where the code page is UTF-8 anyway, so that the
+// file reads back the same.
+TEncoding Utf8InsteadOf(const QString &ansiCodeset);
 // Length of the valid UTF-8 sequence at p (at most n bytes), or 0. Overlong
 // forms and encoded surrogates are invalid.
 int ValidUtf8SequenceLength(const unsigned char *p, qsizetype n);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -33,6 +34,11 @@ public:
     }
     TFileDescriptor(const TFileDescriptor &) = delete;
     TFileDescriptor &operator=(const TFileDescriptor &) = delete;
+    TFileDescriptor &operator=(TFileDescriptor &&other) noexcept
+    {
+        std::swap(FFd, other.FFd);
+        return *this;
+    }
     bool Valid() const { return FFd >= 0; }
     int Get() const { return FFd; }
     // Closes now, for the error a close may report.
@@ -45,24 +51,6 @@ public:
 
 private:
     int FFd;
-};
-
-// Removes a temporary file unless it was renamed into place.
-class TTemporaryName {
-public:
-    explicit TTemporaryName(QByteArray name) : FName(std::move(name)) {}
-    ~TTemporaryName()
-    {
-        if (!FName.isEmpty())
-            ::unlink(FName.constData());
-    }
-    TTemporaryName(const TTemporaryName &) = delete;
-    TTemporaryName &operator=(const TTemporaryName &) = delete;
-    const QByteArray &Name() const { return FName; }
-    void Keep() { FName.clear(); }
-
-private:
-    QByteArray FName;
 };
 
 QString NotRegularFileReason(mode_t mode)
@@ -128,14 +116,32 @@ QByteArray DirectoryOf(const QByteArray &name)
     return slash == 0 ? QByteArrayLiteral("/") : name.left(slash);
 }
 
+// The kernel's protected-symlinks rule: in a sticky folder that anyone can
+// write to, a link is followed only for its owner or the folder's owner.
+bool IsForeignLinkInSharedFolder(const QByteArray &name, const struct stat &link)
+{
+    struct stat folder {};
+    if (::stat(DirectoryOf(name).constData(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return shared && link.st_uid != ::geteuid() && link.st_uid != folder.st_uid;
+}
+
 // The file a chain of symbolic links finally names, which may not exist
-// yet. False with errno set when a link cannot be read or the chain loops.
+// yet. False with errno set when a link cannot be read, the chain loops, or
+// a link is another user's in a shared sticky folder (EACCES, as the
+// kernel's protected-symlinks rule refuses to follow it).
 bool ResolveLinks(QByteArray name, QByteArray &target)
 {
     for (int depth = 0; depth < 40; ++depth) {
-        if (!IsSymLink(name)) {
+        struct stat status {};
+        if (::lstat(name.constData(), &status) != 0 || !S_ISLNK(status.st_mode)) {
             target = name;
             return true;
+        }
+        if (IsForeignLinkInSharedFolder(name, status)) {
+            errno = EACCES;
+            return false;
         }
         QByteArray link(PATH_MAX, Qt::Uninitialized);
         const ssize_t length = ::readlink(name.constData(), link.data(), size_t(link.size()));
@@ -146,17 +152,6 @@ bool ResolveLinks(QByteArray name, QByteArray &target)
     }
     errno = ELOOP;
     return false;
-}
-
-// The kernel's protected-symlinks rule: in a sticky folder that anyone can
-// write to, a link is followed only for its owner or the folder's owner.
-bool IsForeignLinkInSharedFolder(const QByteArray &name, const struct stat &link)
-{
-    struct stat folder {};
-    if (::stat(DirectoryOf(name).constData(), &folder) != 0)
-        return false;
-    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
-    return shared && link.st_uid != ::geteuid() && link.st_uid != folder.st_uid;
 }
 
 // Reads and writes go in pieces of this size, so that a long one reports
@@ -183,25 +178,128 @@ bool WriteAll(int fd, QByteArrayView bytes, bool cancellable = false)
     return true;
 }
 
-// A short name, so that a file name near the system's limit still leaves
-// room; created with the usual permissions (0666 less the umask).
-int CreateTemporaryFile(const QByteArray &directory, QByteArray &name)
+// The new content of a document before it is renamed over the old one:
+// made without a name (O_TMPFILE) where the file system allows it, so that
+// a killed save leaves nothing behind, and named only for the rename. Its
+// name is short, so that a file name near the system's limit still leaves
+// room, and the same for every save of the document, so that a name left
+// by a killed save is found and removed by the next one. A save holds a lock
+// on its file: an unlocked one of our own is a leftover.
+class TTemporaryFile {
+public:
+    TTemporaryFile(const QByteArray &directory, const QByteArray &target);
+    ~TTemporaryFile()
+    {
+        if (!FName.isEmpty())
+            ::unlink(FName.constData());
+    }
+    TTemporaryFile(const TTemporaryFile &) = delete;
+    TTemporaryFile &operator=(const TTemporaryFile &) = delete;
+    TFileDescriptor &File() { return FFile; }
+    // Gives an anonymous file its name; false with errno set.
+    bool Link();
+    const QByteArray &Name() const { return FName; }
+    // Renamed into place: nothing to remove.
+    void Keep() { FName.clear(); }
+
+private:
+    int CreateNamed(const QByteArray &name);
+    TFileDescriptor FFile{-1};
+    QByteArray FDirectory;
+    QByteArray FWantedName;
+    QByteArray FName; // empty while anonymous or once kept
+};
+
+QByteArray RandomLetters(int count)
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray result(count, Qt::Uninitialized);
+    for (char &c : result)
+        c = letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))];
+    return result;
+}
+
+// Eight letters from the document's name (FNV-1a), the same in every run.
+QByteArray TemporaryNameOf(const QByteArray &directory, const QByteArray &target)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    quint64 hash = 14695981039346656037ull;
+    for (char c : target.mid(target.lastIndexOf('/') + 1)) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    QByteArray suffix(8, Qt::Uninitialized);
+    for (char &c : suffix) {
+        c = letters[hash % (sizeof letters - 1)];
+        hash /= sizeof letters - 1;
+    }
+    return directory + "/.scrivane-" + suffix;
+}
+
+// A temporary file of ours that no save holds any more: a regular file of
+// this user, not locked, and still the file of that name.
+void RemoveLeftoverTemporaryFile(const QByteArray &name)
+{
+    TFileDescriptor fd(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    struct stat named {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_uid != ::geteuid() ||
+        ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
+        return;
+    if (::lstat(name.constData(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+        ::unlink(name.constData());
+}
+
+TTemporaryFile::TTemporaryFile(const QByteArray &directory, const QByteArray &target)
+    : FDirectory(directory), FWantedName(TemporaryNameOf(directory, target))
+{
+    // Created with the usual permissions (0666 less the umask).
+    FFile = TFileDescriptor(::open(directory.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (!FFile.Valid())
+        FFile = TFileDescriptor(CreateNamed(FWantedName));
+    if (FFile.Valid())
+        ::flock(FFile.Get(), LOCK_EX | LOCK_NB);
+}
+
+// The document's own name first, after removing a leftover under it; a
+// random one while another save holds it.
+int TTemporaryFile::CreateNamed(const QByteArray &name)
+{
+    RemoveLeftoverTemporaryFile(name);
+    QByteArray candidate = name;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray suffix(8, Qt::Uninitialized);
-        for (char &c : suffix)
-            c = letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))];
-        name = directory + "/.scrivane-" + suffix;
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0)
+            FName = candidate;
         if (fd >= 0 || errno != EEXIST)
             return fd;
+        candidate = FDirectory + "/.scrivane-" + RandomLetters(8);
     }
     return -1;
 }
 
-// Gives the new file the old one's owner, group and permissions. False when
-// the system does not permit the owner or group.
+bool TTemporaryFile::Link()
+{
+    if (!FName.isEmpty())
+        return true;
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(FFile.Get());
+    RemoveLeftoverTemporaryFile(FWantedName);
+    QByteArray candidate = FWantedName;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, candidate.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            FName = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+        candidate = FDirectory + "/.scrivane-" + RandomLetters(8);
+    }
+    return false;
+}
+
+// Gives the new file the old one's owner, group and permissions, setgid and
+// sticky included where the system lets the owner set them. False when the
+// system does not permit the owner or group.
 bool TakeOwnerAndMode(const QString &path, int fd, const struct stat &old)
 {
     struct stat created {};
@@ -209,7 +307,7 @@ bool TakeOwnerAndMode(const QString &path, int fd, const struct stat &old)
         FailCreate(path, errno);
     if ((created.st_uid != old.st_uid || created.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
         return false;
-    if (::fchmod(fd, old.st_mode & 0777) != 0)
+    if (::fchmod(fd, old.st_mode & 07777) != 0 && (errno != EPERM || ::fchmod(fd, old.st_mode & 0777) != 0))
         FailCreate(path, errno);
     return true;
 }
@@ -282,14 +380,13 @@ TFileIdentity ReplaceFile(const QString &path, const QByteArray &target, const s
                           QByteArrayView body)
 {
     const QByteArray directory = DirectoryOf(target);
-    QByteArray temporaryName;
-    TFileDescriptor fd(CreateTemporaryFile(directory, temporaryName));
+    TTemporaryFile temporary(directory, target);
+    TFileDescriptor &fd = temporary.File();
     if (!fd.Valid()) {
         if (old)
             return WriteInPlace(path, target, prefix, body);
         FailCreate(path, errno);
     }
-    TTemporaryName temporary(temporaryName);
     if (old) {
         if (!TakeOwnerAndMode(path, fd.Get(), *old)) {
             fd.Close();
@@ -300,7 +397,7 @@ TFileIdentity ReplaceFile(const QString &path, const QByteArray &target, const s
     if (!WriteAll(fd.Get(), prefix) || !WriteAll(fd.Get(), body, true) || ::fsync(fd.Get()) != 0)
         FailCreate(path, errno);
     TFileIdentity identity = IdentityOfOpenFile(path, fd.Get());
-    if (!fd.Close() || ::rename(temporary.Name().constData(), target.constData()) != 0)
+    if (!temporary.Link() || !fd.Close() || ::rename(temporary.Name().constData(), target.constData()) != 0)
         FailCreate(path, errno);
     temporary.Keep();
     SyncDirectory(path, directory);

@@ -56,6 +56,20 @@ QString EnglishReason(int error)
     return QString::fromLocal8Bit(strerror_l(error, cLocale));
 }
 
+// An error without a wording of ours reads as the C library's Chinese text
+// where its translations are installed, else as its English one: always a
+// sentence, never a bare number.
+QString ChineseLibraryReason(int error)
+{
+    static const locale_t chineseLocale = newlocale(LC_ALL_MASK, "zh_CN.UTF-8", locale_t(nullptr));
+    if (chineseLocale) {
+        const QString reason = QString::fromUtf8(strerror_l(error, chineseLocale));
+        if (reason != EnglishReason(error))
+            return reason;
+    }
+    return EnglishReason(error);
+}
+
 } // namespace
 
 bool IsChineseInterface()
@@ -87,5 +101,7 @@ QString SystemErrorReason(int error)
         return InInterfaceLanguage(QStringLiteral("未知错误。"), QStringLiteral("Unknown error"));
     if (!IsChineseInterface())
         return EnglishReason(error);
-    return ChineseReasons().value(error, QStringLiteral("系统错误 %1。").arg(error));
+    if (const auto found = ChineseReasons().find(error); found != ChineseReasons().end())
+        return *found;
+    return ChineseLibraryReason(error);
 }

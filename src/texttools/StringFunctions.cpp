@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/Dialogs.h"
+#include "platform/codec/Utf8Instead.h"
 #include "platform/Dispatch.h"
 #include "platform/Memo.h"
 #include "platform/System.h"
@@ -364,11 +365,15 @@ void TStringFunction::ReLine(TMemo *Memo, int n) const
 }
 
 // Written atomically: a failed write leaves an existing page as it was
-// instead of a truncated one.
+// instead of a truncated one. A page the code page cannot hold is written
+// as UTF-8 when the user agrees, never with "?".
 void TStringFunction::TextToHtml(const QString &sTextFile, const QString &sHtmlFile) const
 {
-    const QString text = DecodeText(ReadFileBytes(sTextFile), AnsiCodeset()).Text;
-    WriteFileAtomically(sHtmlFile, EncodeText(HtmlPage(text), TEncoding::AnsiOf(AnsiCodeset())));
+    const QString page = HtmlPage(DecodeText(ReadFileBytes(sTextFile), AnsiCodeset()).Text);
+    TEncoding encoding = TEncoding::AnsiOf(AnsiCodeset());
+    if (!CanEncode(page, encoding))
+        encoding = ConfirmUtf8Instead(nullptr, encoding);
+    WriteFileAtomically(sHtmlFile, EncodeText(page, encoding));
 }
 
 QString TStringFunction::Proper(const QString &s) const

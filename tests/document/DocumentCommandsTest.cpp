@@ -118,7 +118,7 @@ TEST_F(DocumentTest, AFailedSaveInThePromptStopsTheCommand)
 TEST_F(DocumentTest, OpenNormalisesLineBreaksAndSaveWritesCrLf)
 {
     const QString path = PathOf("lf.txt");
-    WriteBytes(path, "a\nb\rc\n");
+    WriteBytes(path, "a\r\nb\rc\n");
     Dialogs.OpenAnswers = {path};
     Choose(Form->FileOpen);
     EXPECT_EQ(Dialogs.CallsOf("Open")[0].Text, QDir::home().filePath(QStringLiteral("*.txt")));
@@ -285,12 +285,12 @@ TEST_F(DocumentTest, SaveFailingPartWayLeavesTheOldFileIntact)
     }
 }
 
-TEST_F(DocumentTest, UndecodableBytesAreShownAsSubstitutesWithANotice)
+TEST_F(DocumentTest, UndecodableBytesAreKeptWithANotice)
 {
     const QString path = PathOf("bad.txt");
     WriteBytes(path, "\xEF\xBB\xBF" "ok\xFFok");
     Form->OpenFile(path);
-    EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("ok\uFFFDok"));
+    EXPECT_EQ(Form->Memo1->Text(), WithEscapes(QStringLiteral("ok{FF}ok")));
     EXPECT_FALSE(Form->Memo1->Modified());
     const auto notices = Dialogs.CallsOf("MessageBox");
     ASSERT_EQ(notices.size(), 1u);
@@ -398,7 +398,8 @@ TEST_F(DocumentTest, AFileThatIsNotUtf8IsReadInTheLegacyCodePageOfTheUsersLangua
     } cases[] = {
         {"zh_CN", "GB18030", QStringLiteral("简体中文\r\n第二行 ¥\r\n"), "GB18030"},
         {"zh_CN", "GBK", QStringLiteral("汉字"), "GB18030"},
-        {"zh_TW", "BIG5", QStringLiteral("繁體中文"), "CP950"},
+        {"zh_TW", "BIG5", QStringLiteral("繁體中文"), "BIG5-HKSCS"},
+        {"zh_TW", "BIG5-HKSCS", QStringLiteral("佢哋嘅"), "BIG5-HKSCS"},
         {"en_US", "CP1252", QStringLiteral("café € naïve"), "CP1252"},
         {"ru", "CP1251", QStringLiteral("Привет"), "CP1251"},
     };
@@ -418,7 +419,7 @@ TEST_F(DocumentTest, AFileThatIsNotUtf8IsReadInTheLegacyCodePageOfTheUsersLangua
     }
 }
 
-TEST_F(DocumentTest, AFileValidNeitherAsUtf8NorInTheLegacyCodePageGetsSubstitutes)
+TEST_F(DocumentTest, TheLegacyCodePageIsChosenWhenFewerOfTheFilesBytesAreUndecodableThere)
 {
     if (!IsUtf8Encoding(TEncoding::AnsiOf(AnsiCodeset())))
         GTEST_SKIP() << "the locale's code page is " << AnsiCodeset().toStdString();
@@ -426,9 +427,11 @@ TEST_F(DocumentTest, AFileValidNeitherAsUtf8NorInTheLegacyCodePageGetsSubstitute
     const QString path = PathOf("neither.txt");
     WriteBytes(path, QByteArray("a\x80") + Iconv("中", "GB18030"));
     Form->OpenFile(path);
-    EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("a\uFFFD\uFFFD\uFFFD"));
-    EXPECT_EQ(Form->Memo1->Lines.Encoding(), TEncoding::AnsiOf(AnsiCodeset()));
+    EXPECT_EQ(Form->Memo1->Text(), WithEscapes(QStringLiteral("a{80}中")));
+    EXPECT_EQ(Form->Memo1->Lines.Encoding(), TEncoding::AnsiOf("GB18030"));
     EXPECT_EQ(Dialogs.CallsOf("MessageBox").size(), 1u);
+    Choose(Form->FileSave);
+    EXPECT_EQ(ReadBytes(path), QByteArray("a\x80") + Iconv("中", "GB18030"));
 }
 
 } // namespace

@@ -67,11 +67,18 @@ TEST(SystemErrorReason, ReadsAsASentenceInTheInterfaceLanguage)
         {"zh_CN", EACCES, "权限不够。"},
         {"zh_CN", EISDIR, "是一个目录。"},
         {"zh_CN", ENOSPC, "设备上没有空间。"},
-        {"zh_CN", EPROTO, QStringLiteral("系统错误 %1。").arg(EPROTO)},
     };
     for (const TCase &c : cases) {
         TScopedLanguage language(c.Language);
         EXPECT_EQ(SystemErrorReason(c.Error), c.Expected) << c.Language << ' ' << c.Error;
+    }
+    // An error without a Chinese wording of ours reads as the C library's
+    // text, never as a bare number.
+    TScopedLanguage chinese("zh_CN");
+    for (int error : {EPROTO, ESPIPE}) {
+        const QString reason = SystemErrorReason(error);
+        EXPECT_FALSE(reason.contains(QString::number(error))) << reason.toStdString();
+        EXPECT_GT(reason.size(), 3) << error;
     }
 }
 

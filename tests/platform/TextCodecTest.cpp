@@ -31,7 +31,7 @@ TEST(TextCodec, EncodingIsChosenBySignatureAndSignatureIsSkipped)
         const TDecodedText decoded = DecodeText(c.bytes, QStringLiteral("UTF-8"));
         EXPECT_EQ(decoded.Encoding.kind, c.kind) << c.bytes.toHex().toStdString();
         EXPECT_EQ(decoded.Text, c.text) << c.bytes.toHex().toStdString();
-        EXPECT_FALSE(decoded.HadSubstitutes) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(decoded.UndecodableBytes, 0) << c.bytes.toHex().toStdString();
     }
 }
 
@@ -63,30 +63,36 @@ TEST(TextCodec, CodePagesGoThroughIconv)
     EXPECT_EQ(EncodeText(western.Text, western.Encoding), cp1252);
 }
 
-TEST(TextCodec, CharactersTheCodePageCannotHoldBecomeItsDefaultCharacter)
+TEST(TextCodec, CharactersTheCodePageCannotHoldAreNeverWrittenAsQuestionMarks)
 {
-    EXPECT_EQ(EncodeText(QStringLiteral("a中") + QString::fromUcs4(U"\U0001F600") + "b", TEncoding::AnsiOf("CP1252")),
-              QByteArray("a??b"));
+    const TEncoding cp1252 = TEncoding::AnsiOf("CP1252");
+    for (const QString &text : {QStringLiteral("a中b"), QStringLiteral("a") + QString::fromUcs4(U"\U0001F600")}) {
+        EXPECT_FALSE(CanEncode(text, cp1252));
+        EXPECT_THROW(EncodeText(text, cp1252), EUnencodableText);
+        EXPECT_THROW(EncodeText(text, cp1252, TLineBreaks::Lf), EUnencodableText);
+    }
+    EXPECT_TRUE(CanEncode(QStringLiteral("café €"), cp1252));
 }
 
-TEST(TextCodec, UndecodableBytesBecomeSubstitutesAndAreReported)
+TEST(TextCodec, UndecodableBytesAreKeptAsEscapesAndWrittenBack)
 {
     struct Case {
         QByteArray bytes;
         QString codeset;
         QString text;
     } cases[] = {
-        {Bytes({0xEF, 0xBB, 0xBF, 'a', 0xFF, 'b'}), "UTF-8", QStringLiteral("a\uFFFDb")},
-        {Bytes({'a', 0xC3, 'b'}), "UTF-8", QStringLiteral("a\uFFFDb")},
-        {Bytes({'a', 0x81, 'b'}), "CP1252", QStringLiteral("a\uFFFDb")},
-        {Bytes({'a', 0xD6}), "GBK", QStringLiteral("a\uFFFD")},
-        {Bytes({0xFF, 0xFE, 'a', 0, 'b'}), "UTF-8", QStringLiteral("a\uFFFD")},      // odd length
-        {Bytes({0xFF, 0xFE, 0x00, 0xD8, 'a', 0}), "UTF-8", QStringLiteral("\uFFFDa")}, // lone surrogate
+        {Bytes({0xEF, 0xBB, 0xBF, 'a', 0xFF, 'b'}), "UTF-8", WithEscapes(QStringLiteral("a{FF}b"))},
+        {Bytes({'a', 0xC3, 'b'}), "UTF-8", WithEscapes(QStringLiteral("a{C3}b"))},
+        {Bytes({'a', 0x81, 'b'}), "CP1252", WithEscapes(QStringLiteral("a{81}b"))},
+        {Bytes({'a', 0xD6}), "GBK", WithEscapes(QStringLiteral("a{D6}"))},
+        {Bytes({0xFF, 0xFE, 'a', 0, 'b'}), "UTF-8", WithEscapes(QStringLiteral("a{62}"))},                 // odd length
+        {Bytes({0xFF, 0xFE, 0x00, 0xD8, 'a', 0}), "UTF-8", WithEscapes(QStringLiteral("{00}{D8}a"))}, // lone surrogate
     };
     for (const Case &c : cases) {
         const TDecodedText decoded = DecodeText(c.bytes, c.codeset);
-        EXPECT_TRUE(decoded.HadSubstitutes) << c.bytes.toHex().toStdString();
+        EXPECT_GT(decoded.UndecodableBytes, 0) << c.bytes.toHex().toStdString();
         EXPECT_EQ(decoded.Text, c.text) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(EncodeText(decoded.Text, decoded.Encoding), c.bytes) << c.bytes.toHex().toStdString();
     }
 }
 
@@ -105,11 +111,11 @@ TEST(TextCodec, SavingWritesTheTextExactlyWithTheSignatureOfItsEncoding)
     EXPECT_EQ(EncodeText({}, {TEncoding::UTF16LE, {}}), Bytes({0xFF, 0xFE}));
 }
 
-TEST(TextCodec, ALoneSurrogateIsWrittenAsAQuestionMarkInUtf8)
+TEST(TextCodec, ALoneSurrogateThatIsNoEscapedByteIsWrittenAsTheReplacementCharacterInUtf8)
 {
-    const QString text = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xDC00);
-    EXPECT_EQ(EncodeText(text, {TEncoding::UTF8, {}}), QByteArray("\xEF\xBB\xBF" "a?b?"));
-    EXPECT_EQ(EncodeText(text, TEncoding::AnsiOf("UTF-8"), TLineBreaks::Lf), QByteArray("a?b?"));
+    const QString text = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xDBFF);
+    EXPECT_EQ(EncodeText(text, {TEncoding::UTF8, {}}), QByteArray("\xEF\xBB\xBF" "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"));
+    EXPECT_EQ(EncodeText(text, TEncoding::AnsiOf("UTF-8"), TLineBreaks::Lf), QByteArray("a\xEF\xBF\xBD" "b\xEF\xBF\xBD"));
 }
 
 TEST(TextCodec, ByteExactRoundTrips)

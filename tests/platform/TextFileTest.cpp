@@ -188,9 +188,11 @@ TEST_F(TextFileTest, DataIsSyncedBeforeTheRenameAndTheFolderAfterIt)
     WriteFileAtomically(path, "new");
     RecordedCalls = nullptr;
     ASSERT_EQ(calls.size(), 3u);
-    const std::string temporary = calls[0].substr(std::string("fsync ").size());
-    EXPECT_EQ(calls[0].rfind("fsync " + Folder.path().toStdString() + "/.scrivane-", 0), 0u) << calls[0];
-    EXPECT_EQ(calls[1], "rename " + temporary + " " + path.toStdString());
+    // The new content is synced while it has no name yet (O_TMPFILE), then
+    // named for the rename.
+    EXPECT_EQ(calls[0].rfind("fsync " + Folder.path().toStdString() + "/", 0), 0u) << calls[0];
+    EXPECT_EQ(calls[1].rfind("rename " + Folder.path().toStdString() + "/.scrivane-", 0), 0u) << calls[1];
+    EXPECT_TRUE(calls[1].ends_with(" " + path.toStdString())) << calls[1];
     EXPECT_EQ(calls[2], "fsync " + Folder.path().toStdString());
 }
 

@@ -19,25 +19,27 @@ TEST_F(BadFilesTest, EachFileIsShownAndSavedBackAsTheNoticeSaid)
         const char *name;
         QByteArray file;
         QString shown;
-        bool notice; // bytes were replaced by substitutes
+        bool notice; // bytes did not decode (they are kept)
         QByteArray saved;
     } cases[] = {
         {"empty", {}, {}, false, {}},
         {"UTF-8 signature only", Bytes({0xEF, 0xBB, 0xBF}), {}, false, Bytes({0xEF, 0xBB, 0xBF})},
         {"UTF-16 LE signature only", Bytes({0xFF, 0xFE}), {}, false, Bytes({0xFF, 0xFE})},
         {"UTF-16 BE signature only", Bytes({0xFE, 0xFF}), {}, false, Bytes({0xFE, 0xFF})},
-        {"UTF-16 of odd length", Bytes({0xFF, 0xFE, 'a', 0, 'b'}), QStringLiteral("a\uFFFD"), true,
-         Bytes({0xFF, 0xFE, 'a', 0, 0xFD, 0xFF})},
-        {"lone surrogates", Bytes({0xFE, 0xFF, 0xDC, 0x00, 0, 'a', 0xD8, 0x3D}), QStringLiteral("\uFFFDa\uFFFD"), true,
-         Bytes({0xFE, 0xFF, 0xFF, 0xFD, 0, 'a', 0xFF, 0xFD})},
+        {"UTF-16 of odd length", Bytes({0xFF, 0xFE, 'a', 0, 'b'}), WithEscapes(QStringLiteral("a{62}")), true,
+         Bytes({0xFF, 0xFE, 'a', 0, 'b'})},
+        {"lone surrogates", Bytes({0xFE, 0xFF, 0xDC, 0x00, 0, 'a', 0xD8, 0x3D}), WithEscapes(QStringLiteral("{DC}{00}a{D8}{3D}")),
+         true, Bytes({0xFE, 0xFF, 0xDC, 0x00, 0, 'a', 0xD8, 0x3D})},
         {"invalid UTF-8 after a signature", Bytes({0xEF, 0xBB, 0xBF, 'a', 0xFF, 'b', 0xE4, 0xB8}),
-         QStringLiteral("a\uFFFDb\uFFFD\uFFFD"), true, QByteArray("\xEF\xBB\xBF") + QStringLiteral("a\uFFFDb\uFFFD\uFFFD").toUtf8()},
+         WithEscapes(QStringLiteral("a{FF}b{E4}{B8}")), true, Bytes({0xEF, 0xBB, 0xBF, 'a', 0xFF, 'b', 0xE4, 0xB8})},
         {"NUL bytes", QByteArray("a\0b\r\n\0", 6), QString::fromUtf8("a\0b\r\n\0", 6), false,
          QByteArray("a\0b\r\n\0", 6)},
         {"NUL in UTF-16", Bytes({0xFF, 0xFE, 0, 0, 'z', 0}), QString::fromUtf16(u"\0z", 2), false,
          Bytes({0xFF, 0xFE, 0, 0, 'z', 0})},
         {"CR-only and mixed breaks", QByteArray("a\rb\r\nc\nd\n\re\r"), QStringLiteral("a\r\nb\r\nc\r\nd\r\n\r\ne\r\n"),
          false, QByteArray("a\r\nb\r\nc\r\nd\r\n\r\ne\r\n")},
+        {"a Unix file with a stray CR", QByteArray("a\nb\rc\nd\n"), QStringLiteral("a\r\nb\r\nc\r\nd\r\n"), false,
+         QByteArray("a\nb\nc\nd\n")},
     };
     const QString path = PathOf("bad.txt");
     for (const Case &c : cases) {
@@ -64,11 +66,14 @@ TEST_F(BadFilesTest, InvalidUtf8WithoutSignatureInAUtf8CodePage)
     const QString path = PathOf("bad.txt");
     WriteBytes(path, Bytes({'a', 0xC0, 0x80, 'b', 0xED, 0xA0, 0x80, 0x81}));
     Open(path);
-    EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("a\uFFFD\uFFFDb\uFFFD\uFFFD\uFFFD\uFFFD"));
+    // Fewer of its bytes are undecodable in CP1252: it is read there, the
+    // one byte CP1252 does not know is kept.
+    EXPECT_EQ(Form->Memo1->Text(), WithEscapes(QStringLiteral("a\u00C0\u20ACb\u00ED\u00A0\u20AC{81}")));
+    EXPECT_EQ(Form->Memo1->Lines.Encoding(), TEncoding::AnsiOf("CP1252"));
     ASSERT_EQ(Notices().size(), 1u);
     EXPECT_TRUE(Notices()[0].Text.contains(path));
     Choose(Form->FileSave);
-    EXPECT_EQ(ReadBytes(path), QStringLiteral("a\uFFFD\uFFFDb\uFFFD\uFFFD\uFFFD\uFFFD").toUtf8());
+    EXPECT_EQ(ReadBytes(path), Bytes({'a', 0xC0, 0x80, 'b', 0xED, 0xA0, 0x80, 0x81}));
 }
 
 TEST_F(BadFilesTest, APipeDroppedOrOpenedIsRefusedAtOnceAndNeverReplaced)
@@ -96,14 +101,14 @@ TEST_F(BadFilesTest, APipeDroppedOrOpenedIsRefusedAtOnceAndNeverReplaced)
     EXPECT_TRUE(Form->Memo1->Modified());
 }
 
-TEST_F(BadFilesTest, BytesInvalidInGbkBecomeSubstitutesAndTheRestSurvives)
+TEST_F(BadFilesTest, BytesInvalidInGbkAreKeptAndTheRestSurvives)
 {
     // 中, a lead byte with a bad trail byte, 文, 0xFF, a, then a lead byte cut
     // off by the end of the file.
     const TDecodedText decoded = DecodeText(Bytes({0xD6, 0xD0, 0x81, ' ', 0xCE, 0xC4, 0xFF, 'a', 0x81}), "GBK");
-    EXPECT_TRUE(decoded.HadSubstitutes);
-    EXPECT_EQ(decoded.Text, QStringLiteral("中\uFFFD 文\uFFFDa\uFFFD"));
-    EXPECT_EQ(EncodeText(decoded.Text, decoded.Encoding), Bytes({0xD6, 0xD0, '?', ' ', 0xCE, 0xC4, '?', 'a', '?'}));
+    EXPECT_EQ(decoded.UndecodableBytes, 3);
+    EXPECT_EQ(decoded.Text, WithEscapes(QStringLiteral("中{81} 文{FF}a{81}")));
+    EXPECT_EQ(EncodeText(decoded.Text, decoded.Encoding), Bytes({0xD6, 0xD0, 0x81, ' ', 0xCE, 0xC4, 0xFF, 'a', 0x81}));
 }
 
 TEST_F(BadFilesTest, ASingleLineOf16MegabytesRoundTrips)

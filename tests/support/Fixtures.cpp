@@ -74,3 +74,17 @@ void TFormTest::TearDown()
         Form->Memo1->SetModified(false);
     Form.reset();
 }
+
+QString WithEscapes(const QString &text)
+{
+    QString result;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'{' && i + 3 < text.size() && text[i + 3] == u'}') {
+            result += QChar(char16_t(0xDC00 + text.mid(i + 1, 2).toUInt(nullptr, 16)));
+            i += 3;
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
+}

@@ -60,3 +60,7 @@ protected:
     std::unique_ptr<TScrivaneForm> Form;
     TScriptedDialogs &Dialogs = ScriptedDialogs();
 };
+
+// Text holding bytes that did not decode: each "{XX}" (two hexadecimal
+// digits) stands for the escape of byte XX, U+DC00 + XX.
+QString WithEscapes(const QString &text);

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <clocale>
 #include <cstdlib>
@@ -106,8 +107,23 @@ protected:
 TEST_F(TextToHtmlLatin1Test, PageIsWrittenInTheCodePageWithoutSignature)
 {
     ASSERT_EQ(AnsiCodeset(), QStringLiteral("ISO-8859-1"));
-    // UTF-8 with its signature; the code page has no 中.
-    EXPECT_EQ(PageOf("\xEF\xBB\xBF" "caf\xC3\xA9 \xE4\xB8\xAD\r\n"), Page("caf\xE9 ?<br>\r\n"));
+    // UTF-8 with its signature; the code page has no 中: the user is asked,
+    // and the page is written as UTF-8 on the default answer, not at all on
+    // Cancel; never with "?".
+    TScriptedDialogs &dialogs = ScriptedDialogs();
+    dialogs.Reset();
+    dialogs.MessageBoxAnswers = {IDOK};
+    // With its signature: a file without one would be read in the code page.
+    EXPECT_EQ(PageOf("\xEF\xBB\xBF" "caf\xC3\xA9 \xE4\xB8\xAD\r\n"),
+              "\xEF\xBB\xBF" + Page("caf\xC3\xA9 \xE4\xB8\xAD<br>\r\n"));
+    ASSERT_EQ(dialogs.CallsOf("MessageBox").size(), 1u);
+    EXPECT_TRUE(dialogs.CallsOf("MessageBox")[0].Text.contains(QStringLiteral("ISO-8859-1")));
+    EXPECT_EQ(dialogs.CallsOf("MessageBox")[0].Flags, unsigned(MB_OKCANCEL | MB_ICONWARNING));
+    dialogs.MessageBoxAnswers = {IDCANCEL};
+    QFile::remove(PathOf("out.html"));
+    EXPECT_THROW(PageOf("\xEF\xBB\xBF" "\xE4\xB8\xAD"), EAbort);
+    EXPECT_FALSE(QFile::exists(PathOf("out.html")));
+    dialogs.Reset();
     // No signature: read in the code page.
     EXPECT_EQ(PageOf("\xE9"), Page("\xE9<br>\r\n"));
 }

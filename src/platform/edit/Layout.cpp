@@ -10,6 +10,24 @@
 
 namespace {
 
+// A lone surrogate, such as a byte kept from a file that did not decode, is
+// shown as the replacement mark U+FFFD: one code unit for one, so offsets
+// stay the same.
+QString ShownText(QString text)
+{
+    char16_t *units = reinterpret_cast<char16_t *>(text.data());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!QChar::isSurrogate(units[i]))
+            continue;
+        if (QChar::isHighSurrogate(units[i]) && i + 1 < n && QChar::isLowSurrogate(units[i + 1]))
+            ++i;
+        else
+            units[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
 // Layouts kept at most, and code units in them; the screen never needs
 // nearly as many, and a layout takes far more memory than its text.
 constexpr size_t CacheLimit = 4096;
@@ -122,7 +140,7 @@ const TChunkLayout &TLayout::Chunk(int line, int chunk)
     option.setTabStopDistance(FTabDistance);
     option.setWrapMode(Wraps() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     QTextLayout &layout = piece->Layout;
-    layout.setText(FBuffer.Read(piece->Start, piece->Length));
+    layout.setText(ShownText(FBuffer.Read(piece->Start, piece->Length)));
     layout.setFont(FFont);
     layout.setTextOption(option);
     layout.setCacheEnabled(true);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// A legacy code page decoded and encoded exactly: a byte sequence becomes
+// characters only when those characters are written back as the same bytes;
+// any other byte is kept as an escape (ByteEscapes.h). Most code pages are
+// two lookup tables built once from the system's converter (iconv), so that
+// nothing composes, decomposes or waits for a next character; GB18030, whose
+// four-byte forms are too many for a table and partly missing from glibc,
+// goes through ICU.
+class TCodePage {
+public:
+    virtual ~TCodePage() = default;
+    // Appends the text of bytes; returns how many bytes were kept as escapes.
+    virtual qsizetype Decode(QByteArrayView bytes, QString &text) const = 0;
+    // Appends the bytes of text, escapes as their bytes. Returns the index of
+    // the first character the code page cannot hold (bytes then holds what
+    // came before it), or -1 when all of text was written.
+    virtual qsizetype Encode(QStringView text, QByteArray &bytes) const = 0;
+};
+
+// The code page of an iconv name (made once, kept); null when the system
+// knows no such code page.
+const TCodePage *CodePageOf(const QString &codeset);
+
+// The codes that decode to a character written back in another code (CP950's
+// two codes of the same character): decoded as the character, so that the
+// text reads right, and written in the code page's usual code. For the record
+// and the tests; 1-byte codes are below 0x100, 2-byte codes lead << 8 | trail.
+QList<uint> AliasCodesOf(const QString &codeset);
