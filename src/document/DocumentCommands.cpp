@@ -11,6 +11,7 @@
 #include "platform/Translations.h"
 #include "platform/codec/Utf8Instead.h"
 #include "platform/recovery/Recovery.h"
+#include "platform/progress/Progress.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ QString DialogStartName(const QString &currentFile, const QString &name)
 // for it, so the changes stay in the document.
 void SaveDocument(QWidget *owner, TMemo &memo, const QString &fileName)
 {
+    const TProgress progress(SavingTitle(fileName));
     try {
         memo.Lines.SaveToFile(fileName);
     } catch (const EUnencodableText &) {
@@ -144,7 +146,10 @@ void TScrivaneForm::CheckSaveChanges()
 
 void TScrivaneForm::OpenFile(const QString &fileName)
 {
-    Memo1->Lines.LoadFromFile(fileName);
+    {
+        const TProgress progress(OpeningTitle(fileName));
+        Memo1->Lines.LoadFromFile(fileName);
+    }
     SetFileName(fileName);
     Memo1->setFocus();
     Memo1->SetModified(false);

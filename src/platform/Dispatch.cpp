@@ -5,6 +5,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
+#include "platform/progress/Progress.h"
 
 const char16_t *const ApplicationTitle = u"Scrivane";
 
@@ -18,6 +19,7 @@ bool RunGuarded(const std::function<void()> &handler)
     try {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        const TProgress progress;
         handler();
         return true;
     } catch (const EAbort &) {

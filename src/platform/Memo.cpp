@@ -22,6 +22,7 @@
 #include "platform/System.h"
 #include "platform/edit/Accessible.h"
 #include "platform/edit/Boundaries.h"
+#include "platform/TextLengthBound.h"
 #include "platform/edit/Input.h"
 
 namespace {
@@ -96,7 +97,8 @@ QString TMemoLines::Text() const
 
 void TMemoLines::LoadFromFile(const QString &path)
 {
-    TFileContent file = ReadFileContent(path, MaxFileBytesForText(TMemo::Capacity));
+    // A file whose text cannot fit is refused as soon as that is certain.
+    TFileContent file = ReadFileContent(path, MaxFileBytesForText(TMemo::Capacity), TextCapacityCheck(TMemo::Capacity));
     TDecodedText decoded = DecodeText(file.Bytes, AnsiCodeset(), LegacyCodeset());
     file.Bytes.clear();
     CheckCapacity(decoded.Text.size());

@@ -10,6 +10,7 @@
 #include "platform/Exceptions.h"
 #include "platform/TextFile.h"
 #include "platform/Translations.h"
+#include "platform/progress/Progress.h"
 
 TPrinter::TPrinter() : FDevice(QPrinter::HighResolution) {}
 
@@ -109,6 +110,7 @@ bool TPrinter::DrawSheets(QPainter &painter, QPagedPaintDevice &device, int reso
     painter.setBackground(Qt::white);
     const size_t sheets = pages.size() * size_t(copies);
     for (size_t sheet = 0; sheet < sheets; ++sheet) {
+        TProgress::Step(qint64(sheet), qint64(sheets));
         if (sheet > 0 && !device.newPage())
             return false;
         for (const TTextRun &run : pages[sheet % pages.size()]) {
@@ -133,7 +135,15 @@ void TPrinter::PrintPages(const std::vector<TPage> &pages)
         RaisePrintError(FDevice);
     // A printer that cannot make copies itself gets the job once per copy.
     const int copies = FDevice.supportsMultipleCopies() ? 1 : std::max(1, FDevice.copyCount());
-    if (!DrawSheets(painter, FDevice, FDevice.resolution(), pages, copies)) {
+    bool drawn = false;
+    try {
+        drawn = DrawSheets(painter, FDevice, FDevice.resolution(), pages, copies);
+    } catch (...) {
+        // A cancelled job is not sent half drawn.
+        FDevice.abort();
+        throw;
+    }
+    if (!drawn) {
         FDevice.abort();
         RaisePrintError(FDevice);
     }

@@ -3,9 +3,11 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include "platform/Exceptions.h"
 #include "platform/Translations.h"
 #include "platform/codec/ByteEscapes.h"
 #include "platform/codec/CodePage.h"
+#include "platform/progress/Progress.h"
 
 namespace {
 
@@ -364,6 +366,7 @@ QByteArray EncodeText(QStringView text, const TEncoding &encoding, TLineBreaks l
     // CR and the LF of a line break, nor before a combining mark (Big5-HKSCS
     // has codes for a letter with its mark).
     for (qsizetype start = 0; start < text.size();) {
+        TProgress::Step(start, text.size());
         qsizetype end = std::min(start + LfPieceLength, text.size());
         while (end < text.size() && end > start + 1 && (text[end - 1].isHighSurrogate() || text[end - 1] == u'\r' ||
                                                          text[end].isMark()))

@@ -19,6 +19,7 @@
 #include "platform/InPlaceWriteGuard.h"
 #include "platform/TextCodec.h"
 #include "platform/Translations.h"
+#include "platform/progress/Progress.h"
 
 namespace {
 
@@ -154,12 +155,19 @@ bool ResolveLinks(QByteArray name, QByteArray &target)
     return false;
 }
 
-bool WriteAll(int fd, QByteArrayView bytes)
+// Reads and writes go in pieces of this size, so that a long one reports
+// its progress and can be cancelled.
+constexpr qsizetype IoPieceLength = 16 << 20;
+
+// cancellable only where a cancel leaves the old file as it was.
+bool WriteAll(int fd, QByteArrayView bytes, bool cancellable = false)
 {
     const char *data = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
+        if (cancellable)
+            TProgress::Step(bytes.size() - left, bytes.size());
+        const ssize_t written = ::write(fd, data, size_t(std::min(left, IoPieceLength)));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -389,7 +397,7 @@ TFileIdentity ReplaceFile(const QString &path, const QByteArray &target, const s
         }
         CopyExtendedAttributes(target, fd.Get());
     }
-    if (!WriteAll(fd.Get(), prefix) || !WriteAll(fd.Get(), body) || ::fsync(fd.Get()) != 0)
+    if (!WriteAll(fd.Get(), prefix) || !WriteAll(fd.Get(), body, true) || ::fsync(fd.Get()) != 0)
         FailCreate(path, errno);
     TFileIdentity identity = IdentityOfOpenFile(path, fd.Get());
     if (!temporary.Link() || !fd.Close() || ::rename(temporary.Name().constData(), target.constData()) != 0)
@@ -497,7 +505,8 @@ qint64 MaxFileBytesForText(qint64 capacity)
     return std::max(4 * capacity, 3 * capacity + 3);
 }
 
-TFileContent ReadFileContent(const QString &path, qint64 maxBytes)
+TFileContent ReadFileContent(const QString &path, qint64 maxBytes,
+                             const std::function<void(QByteArrayView read)> &inspect)
 {
     const QByteArray name = NativeFileName(path);
     // Looking before opening keeps a device from being opened at all; the
@@ -529,7 +538,8 @@ TFileContent ReadFileContent(const QString &path, qint64 maxBytes)
                 throw EOutOfResources(CapacityMessage);
             bytes.resize(qsizetype(std::min<qint64>(qint64(used) * 2 + 4096, maxBytes + 1)));
         }
-        const ssize_t got = ::read(fd.Get(), bytes.data() + used, size_t(bytes.size() - used));
+        TProgress::Step(used, status.st_size);
+        const ssize_t got = ::read(fd.Get(), bytes.data() + used, size_t(std::min(bytes.size() - used, IoPieceLength)));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -537,6 +547,8 @@ TFileContent ReadFileContent(const QString &path, qint64 maxBytes)
         if (got == 0)
             break;
         used += got;
+        if (inspect)
+            inspect(QByteArrayView(bytes.constData(), used));
     }
     if (used > maxBytes)
         throw EOutOfResources(CapacityMessage);

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QMimeData;
 class QUrl;
@@ -57,7 +58,10 @@ struct TFileContent {
 // more than maxBytes, by its size or by what it yields (/proc files report
 // size 0), raises EOutOfResources "Text exceeds memo capacity" before or
 // while reading. Other failures raise EFOpenError with the system's reason.
-TFileContent ReadFileContent(const QString &path, qint64 maxBytes);
+// After every piece read, inspect sees all bytes read so far, and may stop
+// the read by raising.
+TFileContent ReadFileContent(const QString &path, qint64 maxBytes,
+                             const std::function<void(QByteArrayView read)> &inspect = {});
 // The largest file whose text can fit in capacity UTF-16 code units, so that
 // a larger one is refused unread. The densest encodings read: GB18030, four
 // bytes for one code unit, without signature; UTF-8, three bytes for one,

@@ -4,6 +4,7 @@
 #include "app/Scrivane.h"
 #include "platform/Dialogs.h"
 #include "platform/Printer.h"
+#include "platform/progress/Progress.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ void PrintLines(TPrinterCanvas &canvas, TMemo *memo, const QString &title)
     int y = FirstLineTop;
     const int lineCount = memo->Lines.Count();
     for (int i = 0; i < lineCount; ++i) {
+        TProgress::Step(i, lineCount);
         canvas.TextOut(LineLeft, y, memo->Lines[i]);
         y += lineStep;
         if (y > pageEnd) {
@@ -78,6 +80,7 @@ void TScrivaneForm::PrintMemo(TMemo *Memo, const QString &Title)
         return;
     if (Memo1->GetTextLen() == 0)
         return;
+    const TProgress progress(PrintingTitle());
     TPrinterCanvas &canvas = PrinterCanvas();
     canvas.BeginDoc();
     try {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Memo.h"
+#include "platform/progress/Progress.h"
 
 namespace {
 
@@ -131,6 +132,21 @@ const char16_t *UnitsOf(const QString &text)
 constexpr int FirstPieceLength = 4096;
 constexpr int LongestPieceLength = 1 << 20;
 
+// The first match from first to last, scanned a piece at a time so that a
+// long scan reports its progress and can be cancelled.
+std::optional<int> ScanWithProgress(const TMatcher &matcher, const char16_t *units, int first, int last)
+{
+    for (int start = first;; start += LongestPieceLength) {
+        if (start != first)
+            TProgress::Step(start, last);
+        const int end = last - start < LongestPieceLength ? last : start + LongestPieceLength - 1;
+        if (const auto found = matcher.Scan(units, 0, start, end))
+            return found;
+        if (end == last)
+            return std::nullopt;
+    }
+}
+
 std::optional<int> ScanEdit(const TMemo &edit, const TMatcher &matcher, TCandidates candidates)
 {
     const int step = candidates.First <= candidates.Last ? 1 : -1;
@@ -142,6 +158,7 @@ std::optional<int> ScanEdit(const TMemo &edit, const TMatcher &matcher, TCandida
         const int end = std::max(first, last) + matcher.Length() + 1;
         // At the end of the text the piece's terminating NUL is the code unit
         // after a match.
+        TProgress::Step(std::abs(first - candidates.First), std::abs(candidates.Last - candidates.First) + 1);
         const QString piece = edit.TextUnits(start, end - start);
         if (const auto found = matcher.Scan(UnitsOf(piece), start, first, last))
             return found;
@@ -183,8 +200,11 @@ bool FindInEdit(TMemo *edit, const QString &searchText, TFindOptions options)
 void ReplaceAllInEdit(TMemo *edit, const QString &findText, const QString &replaceText, TFindOptions options)
 {
     edit->SetSelStart(0);
-    const QString text = findText.isEmpty() ? QString() : edit->Text();
-    const char16_t *units = UnitsOf(text);
+    // The buffer is read in place and stays as it is until the new text is
+    // ready: a cancel leaves it untouched, and only two copies of a large
+    // text are ever held, the old and the new.
+    const QStringView text = findText.isEmpty() ? QStringView() : edit->TextView();
+    const char16_t *units = text.utf16();
     const int textLength = int(text.size());
     const int findLength = int(findText.size());
     const TMatcher matcher = MatcherOf(findText, options);
@@ -208,9 +228,14 @@ void ReplaceAllInEdit(TMemo *edit, const QString &findText, const QString &repla
             return next;
         if (next == textLength - findLength)
             return std::nullopt;
-        return matcher.Scan(units, 0, next + 1, textLength - findLength);
+        return ScanWithProgress(matcher, units, next + 1, textLength - findLength);
     };
+    int reported = 0;
     while (const auto found = nextMatch()) {
+        if (next - reported >= FirstPieceLength * 16) {
+            TProgress::Step(next, textLength);
+            reported = next;
+        }
         result.append(QStringView(units + next, *found - next));
         const QStringView occurrence(units + *found, findLength);
         if (occurrence == findText) {
@@ -230,11 +255,12 @@ void ReplaceAllInEdit(TMemo *edit, const QString &findText, const QString &repla
     }
 
     if (changeStart >= 0) {
-        // Trimmed in place: a second copy of a large text costs more than the
-        // search.
+        // The whole new text takes the old one's place, which is then freed:
+        // a replacement of the changed range alone would first grow the
+        // buffer to hold both.
         result.truncate(resultAtChangeEnd);
-        result.remove(0, changeStart);
-        edit->SetSel(changeStart, changeEnd);
+        result.append(text.sliced(changeEnd));
+        edit->SelectAll();
         edit->ReplaceSel(result, false);
     }
     edit->SetSelStart(selStart);

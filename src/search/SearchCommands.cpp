@@ -2,6 +2,7 @@
 
 #include "app/Scrivane.h"
 #include "platform/Dialogs.h"
+#include "platform/progress/Progress.h"
 #include "search/FindDialog.h"
 #include "search/Search.h"
 
@@ -70,6 +71,7 @@ void TScrivaneForm::ReplaceDialog1Replace(TObject *)
     const QString findText = ReplaceDialog1->FindText();
     const QString replaceText = ReplaceDialog1->ReplaceText();
     const TFindOptions options = ReplaceDialog1->Options();
+    const TProgress progress(options & frReplaceAll ? ReplacingTitle() : QString());
     if ((options & frReplace) && SelectionEquals(*Memo1, findText))
         Memo1->SetSelText(replaceText);
     bool found = FindInEdit(Memo1, findText, options);

@@ -9,6 +9,7 @@
 #include "platform/Memo.h"
 #include "platform/System.h"
 #include "platform/TextCodec.h"
+#include "platform/progress/Progress.h"
 
 TStringFunction *StringFunction = nullptr;
 
@@ -28,6 +29,22 @@ namespace {
 
 const QString LineBreak = QStringLiteral("\r\n");
 const QString LineCountTooSmall = QStringLiteral("每行的字符数必须至少为 1。");
+
+// The tools work through the text in pieces of code units or lines,
+// reporting their progress between pieces, so that a long one can be
+// cancelled before it changes the document.
+constexpr qsizetype ProgressPiece = 1 << 16;
+constexpr qsizetype LinesPerProgressPiece = 1024;
+
+// Calls work(from, to) on the pieces of [0, length).
+template <typename Work>
+void InPieces(qsizetype length, Work work, qsizetype piece = ProgressPiece)
+{
+    for (qsizetype from = 0; from < length; from += piece) {
+        TProgress::Step(from, length);
+        work(from, std::min(length, from + piece));
+    }
+}
 
 // Calls visit with each line of text as the edit control counts lines:
 // breaks are CR LF, a lone CR or a lone LF, and a last line that is empty
@@ -87,8 +104,13 @@ QString BuiltFromLines(TMemo *memo, qsizetype extraPerLine, AppendLine appendLin
 {
     const int count = memo->Lines.Count();
     return Built(memo->GetTextLen() + count * extraPerLine, [&](QString &r) {
-        for (int i = 0; i < count; ++i)
-            appendLine(r, i, memo->Lines[i]);
+        InPieces(
+            count,
+            [&](qsizetype from, qsizetype to) {
+                for (int i = int(from); i < int(to); ++i)
+                    appendLine(r, i, memo->Lines[i]);
+            },
+            LinesPerProgressPiece);
     });
 }
 
@@ -96,9 +118,12 @@ QString BuiltFromLines(TMemo *memo, qsizetype extraPerLine, AppendLine appendLin
 // [first, last] of ASCII change, by flipping bit 0x20.
 QString FlipAsciiCase(QString s, char16_t first, char16_t last)
 {
-    for (QChar &c : s)
-        if (c.unicode() >= first && c.unicode() <= last)
-            c = QChar(char16_t(c.unicode() ^ 0x20));
+    char16_t *units = reinterpret_cast<char16_t *>(s.data());
+    InPieces(s.size(), [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i)
+            if (units[i] >= first && units[i] <= last)
+                units[i] ^= 0x20;
+    });
     return s;
 }
 
@@ -115,7 +140,10 @@ QString LowerCase(QString s)
 template <typename InSet>
 int CountOf(QStringView text, InSet inSet)
 {
-    return int(std::count_if(text.utf16(), text.utf16() + text.size(), inSet));
+    const char16_t *units = text.utf16();
+    qsizetype count = 0;
+    InPieces(text.size(), [&](qsizetype from, qsizetype to) { count += std::count_if(units + from, units + to, inSet); });
+    return int(count);
 }
 
 bool IsBlankCharacter(char16_t c)
@@ -137,7 +165,9 @@ QString Without(QStringView text, InSet inSet)
     QString result(text.size(), Qt::Uninitialized);
     const char16_t *source = text.utf16();
     char16_t *target = reinterpret_cast<char16_t *>(result.data());
-    target = std::remove_copy_if(source, source + text.size(), target, inSet);
+    InPieces(text.size(), [&](qsizetype from, qsizetype to) {
+        target = std::remove_copy_if(source + from, source + to, target, inSet);
+    });
     result.truncate(target - reinterpret_cast<const char16_t *>(result.constData()));
     return result;
 }
@@ -179,7 +209,11 @@ QString CutIntoLines(const QString &s, int n)
 {
     const qsizetype length = s.size();
     return Built(length + (length / n + 1) * LineBreak.size(), [&](QString &r) {
-        for (qsizetype start = 0; start < length;) {
+        for (qsizetype start = 0, reported = 0; start < length;) {
+            if (start - reported >= ProgressPiece) {
+                TProgress::Step(start, length);
+                reported = start;
+            }
             qsizetype end = std::min(length, start + n);
             if (end < length && QChar::isHighSurrogate(s[end - 1].unicode()) && QChar::isLowSurrogate(s[end].unicode()))
                 ++end;

@@ -34,7 +34,7 @@ void TLineIndex::Build(QStringView text)
     auto unitAt = [units](qsizetype i) { return units[i]; };
     for (qsizetype i = 0; i < FTextLength; ++i)
         if ((units[i] == u'\n' || units[i] == u'\r') && StartsLine(i + 1, FTextLength, unitAt))
-            FStarts.push_back(i + 1);
+            FStarts.push_back(std::uint32_t(i + 1));
     FGapStart = FGapEnd = qsizetype(FStarts.size());
 }
 
@@ -63,10 +63,10 @@ void TLineIndex::MoveGapTo(qsizetype index)
     while (FGapStart > index) {
         --FGapStart;
         --FGapEnd;
-        FStarts[size_t(FGapEnd)] = FTextLength - FStarts[size_t(FGapStart)];
+        FStarts[size_t(FGapEnd)] = std::uint32_t(FTextLength - FStarts[size_t(FGapStart)]);
     }
     while (FGapStart < index) {
-        FStarts[size_t(FGapStart)] = FTextLength - FStarts[size_t(FGapEnd)];
+        FStarts[size_t(FGapStart)] = std::uint32_t(FTextLength - FStarts[size_t(FGapEnd)]);
         ++FGapStart;
         ++FGapEnd;
     }
@@ -80,7 +80,7 @@ void TLineIndex::Insert(qsizetype start)
         FStarts.insert(FStarts.begin() + FGapStart, size_t(grow), 0);
         FGapEnd = qsizetype(FStarts.size()) - tail;
     }
-    FStarts[size_t(FGapStart++)] = start;
+    FStarts[size_t(FGapStart++)] = std::uint32_t(start);
 }
 
 void TLineIndex::Update(const TTextBuffer &buffer, qsizetype offset, qsizetype removed, qsizetype inserted)
@@ -88,7 +88,7 @@ void TLineIndex::Update(const TTextBuffer &buffer, qsizetype offset, qsizetype r
     // Whether a line starts at x depends on the units at x - 1 and x, so only
     // starts from offset to the end of the changed range can change.
     MoveGapTo(LineOf(offset - 1));
-    while (FGapEnd < qsizetype(FStarts.size()) && FTextLength - FStarts[size_t(FGapEnd)] <= offset + removed)
+    while (FGapEnd < qsizetype(FStarts.size()) && FTextLength - qsizetype(FStarts[size_t(FGapEnd)]) <= offset + removed)
         ++FGapEnd;
     FTextLength = buffer.Length();
     auto unitAt = [&buffer](qsizetype i) { return buffer.At(i); };

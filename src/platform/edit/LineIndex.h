@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringView>
+#include <cstdint>
 #include <vector>
 
 class TTextBuffer;
@@ -10,6 +11,8 @@ class TTextBuffer;
 // line. The starts live in a gap array like the text: those before the gap
 // are offsets from the text's start, those after it are distances from the
 // text's end, so an edit touches only the starts of the lines it changes.
+// Both fit 32 bits below the edit control's capacity, which halves the index
+// of a large file.
 class TLineIndex {
 public:
     // Rebuilds the index in one pass.
@@ -32,12 +35,12 @@ private:
     // Starts after line 0, i.e. line i + 1 starts at StartAt(i).
     qsizetype StartAt(qsizetype i) const
     {
-        return i < FGapStart ? FStarts[size_t(i)] : FTextLength - FStarts[size_t(i + GapLength())];
+        return i < FGapStart ? qsizetype(FStarts[size_t(i)]) : FTextLength - qsizetype(FStarts[size_t(i + GapLength())]);
     }
     void MoveGapTo(qsizetype index);
     void Insert(qsizetype start);
 
-    std::vector<qsizetype> FStarts;
+    std::vector<std::uint32_t> FStarts;
     qsizetype FGapStart = 0;
     qsizetype FGapEnd = 0;
     qsizetype FTextLength = 0;
