@@ -120,6 +120,21 @@ TEST_F(RecoveryTest, EditsMadeWhileASnapshotIsCopiedAllReachTheRecord)
     ASSERT_TRUE(RecordHolds(Form->Memo1->Text()));
 }
 
+// A tool replaces the whole text; undoing and redoing it hand the old text
+// over from the buffer before the new one arrives.
+TEST_F(RecoveryTest, AWholeTextToolItsUndoAndItsRedoReachTheRecord)
+{
+    Form->StartRecovery();
+    Type(QStringLiteral("mixed Case 文字\r\nsecond line"));
+    ASSERT_TRUE(RecordHolds(QStringLiteral("mixed Case 文字\r\nsecond line")));
+    Choose(Form->upperCase);
+    ASSERT_TRUE(RecordHolds(QStringLiteral("MIXED CASE 文字\r\nSECOND LINE")));
+    Form->Memo1->Undo();
+    ASSERT_TRUE(RecordHolds(QStringLiteral("mixed Case 文字\r\nsecond line")));
+    Form->Memo1->Redo();
+    ASSERT_TRUE(RecordHolds(QStringLiteral("MIXED CASE 文字\r\nSECOND LINE")));
+}
+
 TEST_F(RecoveryTest, NewOpenAndCloseAfterDiscardingLeaveNothingToOffer)
 {
     WriteBytes(PathOf("other.txt"), "other");
