@@ -62,15 +62,17 @@ quit() {
 }
 
 # Opens a dialog with keys typed in the main window, takes its picture as
-# dialog-<name>-<language>.png and closes it with the given keys.
+# dialog-<name>-<language>.png (with the window manager's frame when the
+# sixth argument is -frame) and closes it with the given keys.
 shoot_dialog() {
-    local caption=$1 name=$2 language=$3 opening=$4 closing=$5 dialog
+    local caption=$1 name=$2 language=$3 opening=$4 closing=$5 frame=${6:-} dialog
     focus_window '春晓.txt - Scrivane' >/dev/null
     # shellcheck disable=SC2086
     keys $opening
     dialog=$(focus_window "$caption")
     sleep 1
-    import -window "$dialog" "$shots/dialog-$name-$language.png"
+    # shellcheck disable=SC2086
+    import $frame -window "$dialog" "$shots/dialog-$name-$language.png"
     # shellcheck disable=SC2086
     keys $closing
     wait_window_gone "$caption"
@@ -158,19 +160,6 @@ quit
 start_window_manager
 settings+='\r\n[RecentFiles]\r\nFile1="'"$HOME"'/文档/会议记录.txt"\r\nFile2="'"$HOME"'/projects/scrivane/README.md"\r\nFile3="/srv/share/一个很长的文件夹名字/another rather long folder name/2026/notes & drafts.txt"\r\n'
 
-shoot_framed() {
-    local caption=$1 name=$2 language=$3 opening=$4 closing=$5 dialog
-    focus_window '春晓.txt - Scrivane' >/dev/null
-    # shellcheck disable=SC2086
-    keys $opening
-    dialog=$(focus_window "$caption")
-    sleep 1
-    import -frame -window "$dialog" "$shots/dialog-$name-$language.png"
-    # shellcheck disable=SC2086
-    keys $closing
-    wait_window_gone "$caption"
-}
-
 for interface in zh_CN:zh:查找:替换:打印:页面设置 en_US:en:Find:Replace:Print:'Page Setup'; do
     IFS=: read -r language short find replace print pageSetup <<<"$interface"
     show_document "$language"
@@ -189,15 +178,15 @@ for interface in zh_CN:zh:查找:替换:打印:页面设置 en_US:en:Find:Replac
     focus_window "$find" >/dev/null
     keys Escape
     wait_window_gone "$find"
-    shoot_framed "$replace" replace "$short" ctrl+h Escape
+    shoot_dialog "$replace" replace "$short" ctrl+h Escape -frame
     focus_window '春晓.txt - Scrivane' >/dev/null
     keys ctrl+g
     focus_window '转到指定行' >/dev/null
     keys ctrl+a
     type_text '999'
-    shoot_framed 'Scrivane - 跳行' goto-range "$short" Return Return
-    shoot_framed "$print" print "$short" ctrl+p Escape
-    shoot_framed "$pageSetup" page-setup "$short" 'alt+f u' Escape
+    shoot_dialog 'Scrivane - 跳行' goto-range "$short" Return Return -frame
+    shoot_dialog "$print" print "$short" ctrl+p Escape -frame
+    shoot_dialog "$pageSetup" page-setup "$short" 'alt+f u' Escape -frame
     # The File menu, down to "最近文件...", opened.
     focus_window '春晓.txt - Scrivane' >/dev/null
     keys alt+f Down Down Down Down Right
