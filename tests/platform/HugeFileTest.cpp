@@ -75,7 +75,13 @@ TEST(HugeFile, ASparseFileBeyondTheCapacityIsRefusedWhenReadingPassesIt)
     EXPECT_EQ(message, QStringLiteral("Text exceeds memo capacity"));
     EXPECT_GT(read, capacity);
     EXPECT_LE(read, capacity + (16 << 20));
+    // AddressSanitizer keeps freed blocks in its quarantine, so under it the
+    // process's peak says nothing of what the reader held at once.
+#ifndef __SANITIZE_ADDRESS__
     EXPECT_LT(PeakResidentBytes() - peakBefore, capacity + (32 << 20)) << "never the whole file in memory";
+#else
+    (void)peakBefore;
+#endif
 }
 
 } // namespace
