@@ -79,7 +79,7 @@ QString RecoveryFolderPath()
 QString PrepareRecoveryFolder(const QString &folder)
 {
     // The parents the user may not have yet (~/.local/state) are made
-    // private too, as the base directory specification asks.
+    // private too, as the XDG rules for the user's base folders ask.
     const QByteArray path = NativeFileName(folder);
     for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1))
         MakeFolder(path.left(slash));
