@@ -196,6 +196,7 @@ void TScrivaneForm::FileSaveClick(TObject *)
     }
     ConfirmSaveOverChangedFile(this, Memo1->Lines.File(), FFileName);
     WriteDocument(*this, FFileName);
+    AddRecentFile(FFileName);
     Memo1->SetModified(false);
     ForgetRecoveryRecord(*this);
 }

@@ -78,7 +78,7 @@ const TItemRow MenuDesign[] = {
     {"UpperFirstLatter", "Convert1", u"首字母大写(&F)", nullptr, QKeySequence(Qt::CTRL | Qt::Key_1), true, false, true},
     {"InsertNumber", "Convert1", u"数字序列(&I)", nullptr, {}, true, false, true},
     {"mni_InsertRightStr", "Convert1", u"字符串(&R)", nullptr, {}, true, false, true},
-    {"Comment", "Convert1", u"注释选中(&M)", nullptr, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Slash), false, false, false},
+    {"Comment", "Convert1", u"注释选中(&M)", nullptr, QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Slash), false, false, false},
     {"N1", "Convert1", u"-", nullptr, {}, false, false, false},
     {"HTMLTXT1", "Convert1", u"HTML 转换成 TXT", nullptr, {}, false, false, true},
     {"XTHTML1", "Convert1", u"TXT 转换成 HTML", nullptr, {}, false, false, false},

@@ -53,6 +53,11 @@ TEST_F(RecentFilesTest, FilesOpenedOrSavedAreListedNewestFirstEachOnce)
     EXPECT_EQ(Form->RecentFileList().Items().size(), TRecentFiles::MaxCount);
     EXPECT_EQ(Form->RecentFileList().Items().constFirst(), PathOf("n11.txt"));
     EXPECT_TRUE(Shown()[9].startsWith(QStringLiteral("1&0 ")));
+
+    // A plain Save lists the file saved again, as Save As does.
+    Form->ClearFiles->Click();
+    Form->FileSave->Click();
+    EXPECT_EQ(Form->RecentFileList().Items(), QStringList({PathOf("n11.txt")}));
 }
 
 TEST_F(RecentFilesTest, AnEntryOpensItsFileAfterTheUnsavedChangesPrompt)

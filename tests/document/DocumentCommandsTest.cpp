@@ -26,7 +26,7 @@ protected:
     {
         std::vector<TScriptedDialogs::TCall> errors;
         for (const auto &call : Dialogs.CallsOf("MessageBox"))
-            if (call.Flags & MB_ICONERROR)
+            if ((call.Flags & 0xF0) == MB_ICONERROR)
                 errors.push_back(call);
         return errors;
     }
