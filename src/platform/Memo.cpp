@@ -714,6 +714,9 @@ void TMemo::focusOutEvent(QFocusEvent *event)
 
 QRect TMemo::CharacterRect(qsizetype offset)
 {
+    // Screen readers ask for any offset.
+    if (offset < 0 || offset > FBuffer.Length())
+        return {};
     const QRect caret = FView.CaretRect(offset);
     if (caret.isNull())
         return {};

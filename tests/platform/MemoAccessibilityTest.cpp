@@ -98,4 +98,35 @@ TEST_F(MemoAccessibilityTest, UnderWordWrapALineIsARowOnTheScreen)
     EXPECT_EQ(end, 502);
 }
 
+// Offsets come from another process: any value, under word wrap or not,
+// is answered within the text and changes nothing but the selection.
+TEST_F(MemoAccessibilityTest, OffsetsOutsideTheTextAreAnsweredSafely)
+{
+    const QString text = QStringLiteral("ab\r\n中文\r\nend");
+    for (const bool wrap : {false, true}) {
+        Memo.SetWordWrap(wrap);
+        Load(text);
+        for (const int offset : {INT_MIN, -1000, -3, 12, 13, 1000, INT_MAX}) {
+            int start = 0;
+            int end = 0;
+            for (const auto type : {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+                                    QAccessible::LineBoundary, QAccessible::ParagraphBoundary}) {
+                EXPECT_TRUE(TextInterface->textAtOffset(offset, type, &start, &end).size() <= text.size());
+                TextInterface->textBeforeOffset(offset, type, &start, &end);
+                TextInterface->textAfterOffset(offset, type, &start, &end);
+            }
+            TextInterface->characterRect(offset);
+            TextInterface->offsetAtPoint(QPoint(offset, offset));
+            EXPECT_TRUE(TextInterface->text(offset, 5).size() <= 5);
+            EXPECT_TRUE(TextInterface->text(2, offset).size() <= text.size());
+            TextInterface->setSelection(0, offset, 3);
+            TextInterface->scrollToSubstring(4, offset);
+            TextInterface->setCursorPosition(offset);
+            EXPECT_GE(TextInterface->cursorPosition(), 0);
+            EXPECT_LE(TextInterface->cursorPosition(), text.size());
+        }
+        EXPECT_EQ(Memo.Text(), text);
+    }
+}
+
 } // namespace
