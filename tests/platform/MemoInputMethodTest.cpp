@@ -160,4 +160,37 @@ TEST_F(MemoInputMethodTest, TheInputMethodHearsOfEveryMoveOfTheCaret)
     }
 }
 
+// Ranges come from the input method, another process: a cursor, formats
+// and replacements outside the composition or the text are painted and
+// applied within them, and the composition itself never enters the text.
+TEST_F(MemoInputMethodTest, RangesOutsideTheCompositionOrTheTextAreKeptWithin)
+{
+    QTextCharFormat underline;
+    underline.setFontUnderline(true);
+    for (const bool wrap : {false, true}) {
+        Memo.SetWordWrap(wrap);
+        Memo.SetText(Text);
+        Memo.SetSelStart(6);
+        for (const int v : {INT_MIN, -1000, -3, 3, 7, 1000, INT_MAX}) {
+            QInputMethodEvent composition(QStringLiteral("ab"), {{QInputMethodEvent::Cursor, v, 1, {}},
+                                                                 {QInputMethodEvent::TextFormat, v, 5, underline},
+                                                                 {QInputMethodEvent::TextFormat, 1, v, underline},
+                                                                 {QInputMethodEvent::Selection, v, v, {}}});
+            Send(composition);
+            Memo.grab();
+            QInputMethodEvent replacement;
+            replacement.setCommitString(QStringLiteral("x"), v, 3);
+            Send(replacement);
+            Memo.grab();
+            QInputMethodEvent replacingUnder(QStringLiteral("cd"), {});
+            replacingUnder.setCommitString(QStringLiteral("y"), 2, v);
+            Send(replacingUnder);
+            Memo.grab();
+        }
+        Commit(QStringLiteral("Z"));
+        EXPECT_TRUE(Memo.Text().contains(u'Z'));
+        EXPECT_FALSE(Memo.Text().contains(QStringLiteral("ab")) || Memo.Text().contains(QStringLiteral("cd")));
+    }
+}
+
 } // namespace

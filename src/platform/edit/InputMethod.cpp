@@ -80,21 +80,26 @@ void TMemo::inputMethodEvent(QInputMethodEvent *event)
     if (!event->commitString().isEmpty() || event->replacementLength() > 0)
         TypeText(event->commitString());
     QList<QTextLayout::FormatRange> formats;
-    int preeditCursor = int(event->preeditString().size());
+    const int preeditSize = int(event->preeditString().size());
+    int preeditCursor = preeditSize;
     for (const QInputMethodEvent::Attribute &attribute : event->attributes()) {
         if (attribute.type == QInputMethodEvent::Cursor) {
             preeditCursor = attribute.start;
         } else if (attribute.type == QInputMethodEvent::TextFormat) {
+            // Qt's layout reads past the text for a range reaching outside
+            // it, and the ranges are the input method's to choose.
             const QTextCharFormat format = qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
-            if (format.isValid())
-                formats.append({attribute.start, attribute.length, format});
+            const int start = std::clamp(attribute.start, 0, preeditSize);
+            const int end = int(std::clamp<qint64>(qint64(attribute.start) + attribute.length, start, preeditSize));
+            if (format.isValid() && end > start)
+                formats.append({start, end - start, format});
         }
     }
     if (!event->preeditString().isEmpty()) {
         if (FAnchor != FCaret)
             ReplaceSelectionByUser(QString(), TEditKind::Other);
         FLayout.SetPreedit(FCaret, event->preeditString(), formats);
-        FPreeditCursor = std::clamp(preeditCursor, 0, int(event->preeditString().size()));
+        FPreeditCursor = std::clamp(preeditCursor, 0, preeditSize);
     }
     ScrollCaretIntoView();
     event->accept();
