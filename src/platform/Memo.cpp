@@ -477,6 +477,14 @@ void TMemo::PasteFrom(QClipboard::Mode mode)
         ReplaceSelectionByUser(WithCrLfBreaks(text), TEditKind::Other);
 }
 
+void TMemo::ReplaceForAssistant(qsizetype from, qsizetype to, const QString &text)
+{
+    if (FReadOnly)
+        return;
+    Select(from, to);
+    ReplaceSelectionByUser(WithCrLfBreaks(text), TEditKind::Other);
+}
+
 void TMemo::OfferPrimarySelection()
 {
     QClipboard *clipboard = QGuiApplication::clipboard();

@@ -173,6 +173,9 @@ public:
     qsizetype CaretOffset() const { return FCaret; }
     qsizetype AnchorOffset() const { return FAnchor; }
     void Select(qsizetype anchor, qsizetype caret);
+    // An edit asked for by an assistive tool (a screen reader, dictation):
+    // the user's own, as a paste is, and refused as a paste is.
+    void ReplaceForAssistant(qsizetype from, qsizetype to, const QString &text);
     QRect CharacterRect(qsizetype offset);
     qsizetype OffsetAt(QPoint viewportPoint);
     // The row on the screen that holds the offset (under word wrap a part

@@ -5,6 +5,8 @@
 # Backspace and Delete too) with its real offset and text; Shift+Left
 # reports the selection. Asked for the
 # word, sentence, line and character in Chinese text, it answers at once.
+# Text inserted by an assistive tool is typed in as the user's own: heard,
+# and undone by Ctrl+Z.
 source "$(dirname "$0")/common.sh"
 source "$(dirname "$0")/support/session.sh"
 
@@ -83,5 +85,14 @@ keys Return
 focus_window 'zh.txt - Scrivane' >/dev/null
 program_alive "Open"
 expect_heard 'object:text-changed:insert 0 23 中文的文本。第二句话\r\nsecond line'
+
+timeout 60 /usr/bin/python3 -W ignore "$CLIENT" insert 6 '听写' 2>"$WORK/insert.log" ||
+    { cat "$WORK/insert.log" >&2; fail "the insertion through the editable text"; }
+expect_heard 'object:text-changed:insert 6 2 听写'
+focus_window 'zh.txt - Scrivane' >/dev/null
+keys ctrl+z
+expect_heard 'object:text-changed:delete 6 2 听写'
 choose_exit 'zh.txt - Scrivane'
+focus_window 'Scrivane' >/dev/null
+keys alt+n
 wait_program_end

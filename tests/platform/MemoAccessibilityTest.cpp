@@ -3,6 +3,7 @@
 // of changes need an active accessibility bridge: the window test
 // screen_reader_events hears them over AT-SPI.)
 #include <QAccessible>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "platform/Memo.h"
@@ -127,6 +128,41 @@ TEST_F(MemoAccessibilityTest, OffsetsOutsideTheTextAreAnsweredSafely)
         }
         EXPECT_EQ(Memo.Text(), text);
     }
+}
+
+// Assistive tools (dictation, a screen reader's commands) edit as the user
+// does: undoably, with the program's line breaks, never in a read-only
+// document; a negative end reaches the end of the text.
+TEST_F(MemoAccessibilityTest, AssistiveToolsEditAsTheUserDoes)
+{
+    auto *editable = QAccessible::queryAccessibleInterface(&Memo)->editableTextInterface();
+    ASSERT_NE(editable, nullptr);
+    struct Case {
+        const char *what;
+        std::function<void()> edit;
+        QString result;
+    } cases[] = {
+        {"insert", [&] { editable->insertText(2, QStringLiteral("X\nY")); }, QStringLiteral("中文X\r\nY的文本\r\nend")},
+        {"delete", [&] { editable->deleteText(1, 3); }, QStringLiteral("中文本\r\nend")},
+        {"delete to the end", [&] { editable->deleteText(5, -1); }, QStringLiteral("中文的文本")},
+        {"replace", [&] { editable->replaceText(0, 2, QStringLiteral("英文")); }, QStringLiteral("英文的文本\r\nend")},
+        {"outside the text", [&] { editable->insertText(1000, QStringLiteral("!")); },
+         QStringLiteral("中文的文本\r\nend!")},
+    };
+    const QString text = QStringLiteral("中文的文本\r\nend");
+    for (const Case &c : cases) {
+        Load(text);
+        Memo.SetModified(false);
+        c.edit();
+        EXPECT_EQ(Memo.Text(), c.result) << c.what;
+        EXPECT_TRUE(Memo.Modified()) << c.what;
+        Memo.Undo();
+        EXPECT_EQ(Memo.Text(), text) << c.what;
+    }
+    Memo.SetReadOnly(true);
+    editable->insertText(0, QStringLiteral("no"));
+    editable->deleteText(0, -1);
+    EXPECT_EQ(Memo.Text(), text);
 }
 
 } // namespace

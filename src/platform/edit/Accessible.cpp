@@ -20,7 +20,9 @@ struct TSpan {
     qsizetype End = -1;
 };
 
-class TMemoAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class TMemoAccessible : public QAccessibleWidget,
+                        public QAccessibleTextInterface,
+                        public QAccessibleEditableTextInterface {
 public:
     explicit TMemoAccessible(TMemo *memo) : QAccessibleWidget(memo, QAccessible::EditableText) {}
 
@@ -28,6 +30,8 @@ public:
     {
         if (type == QAccessible::TextInterface)
             return static_cast<QAccessibleTextInterface *>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface *>(this);
         return QAccessibleWidget::interface_cast(type);
     }
 
@@ -77,6 +81,16 @@ public:
         return {};
     }
 
+    void deleteText(int startOffset, int endOffset) override
+    {
+        Memo()->ReplaceForAssistant(startOffset, EndOfRange(endOffset), QString());
+    }
+    void insertText(int offset, const QString &text) override { Memo()->ReplaceForAssistant(offset, offset, text); }
+    void replaceText(int startOffset, int endOffset, const QString &text) override
+    {
+        Memo()->ReplaceForAssistant(startOffset, EndOfRange(endOffset), text);
+    }
+
     // Screen readers ask for the item at, before or after an offset.
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
                          int *endOffset) const override
@@ -122,6 +136,10 @@ private:
             return Memo()->CaretOffset();
         return offset >= 0 && offset <= Memo()->GetTextLen() ? offset : -1;
     }
+
+    // A negative end stands for the end of the text, as in GTK's editable
+    // text, which assistive tools are written against.
+    qsizetype EndOfRange(int offset) const { return offset < 0 ? Memo()->GetTextLen() : offset; }
 
     QString Answer(TSpan item, int *startOffset, int *endOffset) const
     {

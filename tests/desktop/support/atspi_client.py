@@ -6,6 +6,9 @@
   atspi_client.py ask OFFSET   prints the word, sentence, line and character
                                at OFFSET of Scrivane's edit control, each with
                                its offsets and the time the answer took
+  atspi_client.py insert OFFSET TEXT
+                               inserts TEXT at OFFSET through the editable
+                               text interface, as dictation tools do
 """
 import sys
 import time
@@ -59,11 +62,21 @@ def find_text(node, depth):
     return None
 
 
-def ask(offset):
+def scrivane_edit_control():
     Atspi.set_timeout(10000, 15000)
     control = edit_control()
     if control is None:
         sys.exit("no edit control of scrivane on the accessibility bus")
+    return control
+
+
+def insert(offset, text):
+    if not Atspi.EditableText.insert_text(scrivane_edit_control(), offset, text, len(text)):
+        sys.exit("the insertion was refused")
+
+
+def ask(offset):
+    control = scrivane_edit_control()
     for name in ("WORD_START", "SENTENCE_START", "LINE_START", "CHAR"):
         start = time.monotonic()
         try:
@@ -80,5 +93,7 @@ if __name__ == "__main__":
     Atspi.init()
     if sys.argv[1] == "listen":
         listen(sys.argv[2])
+    elif sys.argv[1] == "insert":
+        insert(int(sys.argv[2]), sys.argv[3])
     else:
         ask(int(sys.argv[2]))
