@@ -9,7 +9,7 @@ set -euo pipefail
 seconds="${1:-60}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
-targets=(decoder ini search texttools recovery)
+targets=(decoder ini search texttools recovery edit)
 
 "$root/scripts/install-deps.sh"
 missing=()

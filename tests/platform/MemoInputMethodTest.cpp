@@ -1,6 +1,7 @@
 // The edit control with an input method: a composition ends consistently
 // whatever happens while it is shown, and the input method hears of every
 // change of the caret's place.
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QInputMethod>
@@ -191,6 +192,34 @@ TEST_F(MemoInputMethodTest, RangesOutsideTheCompositionOrTheTextAreKeptWithin)
         EXPECT_TRUE(Memo.Text().contains(u'Z'));
         EXPECT_FALSE(Memo.Text().contains(QStringLiteral("ab")) || Memo.Text().contains(QStringLiteral("cd")));
     }
+}
+
+// A screen reader may ask where a point is, or for the row of an offset,
+// while a composition is shown inside a wrapped line: the answers are
+// places in the text, the composed text not counted.
+TEST_F(MemoInputMethodTest, QuestionsDuringACompositionInAWrappedLineAnswerPlacesInTheText)
+{
+    Memo.SetWordWrap(true);
+    Memo.resize(120, 200);
+    const QString text = QStringLiteral("word ").repeated(12) + QStringLiteral("\r\nend");
+    Memo.SetText(text);
+    Memo.SetSelStart(7);
+    Compose(QStringLiteral("zhongwen").repeated(5));
+    Memo.grab();
+    QAccessibleTextInterface *reader = QAccessible::queryAccessibleInterface(&Memo)->textInterface();
+    for (int y = 0; y < 8 * RowHeight(); y += RowHeight() / 2) {
+        for (int x = 0; x < 120; x += 7) {
+            const int offset = reader->offsetAtPoint(Memo.viewport()->mapToGlobal(QPoint(x, y)));
+            ASSERT_GE(offset, 0);
+            ASSERT_LE(offset, text.size());
+            int start = -1;
+            int end = -1;
+            reader->textAtOffset(offset, QAccessible::LineBoundary, &start, &end);
+            EXPECT_TRUE(start >= 0 && start <= end && end <= text.size()) << x << "," << y << ": " << start << "-" << end;
+        }
+    }
+    Commit(QStringLiteral("中文"));
+    EXPECT_EQ(Memo.Text(), text.left(7) + QStringLiteral("中文") + text.mid(7));
 }
 
 } // namespace

@@ -21,6 +21,16 @@ int CaretInPiece(const TChunkLayout &piece, qsizetype caret, int preeditCursor)
     return piece.Layout.preeditAreaPosition() == at ? at + preeditCursor : at;
 }
 
+// Positions in the layout of the piece that shows the composition count the
+// composed text too; positions in the text do not.
+int TextPosition(const QTextLayout &layout, int position)
+{
+    const int composedAt = layout.preeditAreaPosition();
+    if (composedAt < 0 || position <= composedAt)
+        return position;
+    return std::max(composedAt, position - int(layout.preeditAreaText().size()));
+}
+
 // The row of a laid-out piece holding the position. Where a row wrapped
 // inside a word, its end is the next row's start: Qt answers the row that
 // ends there, this answers the row that starts there.
@@ -215,7 +225,7 @@ qsizetype TView::RowStart(const TRowPos &pos)
     if (!FWordWrap)
         return FLayout.LineStart(pos.Line);
     const TChunkLayout &piece = FLayout.Chunk(pos.Line, pos.Chunk);
-    return piece.Start + piece.Layout.lineAt(pos.Row).textStart();
+    return piece.Start + TextPosition(piece.Layout, piece.Layout.lineAt(pos.Row).textStart());
 }
 
 qsizetype TView::RowEnd(const TRowPos &pos)
@@ -224,7 +234,7 @@ qsizetype TView::RowEnd(const TRowPos &pos)
         return FLayout.LineStart(pos.Line) + FLayout.LineLength(pos.Line);
     const TChunkLayout &piece = FLayout.Chunk(pos.Line, pos.Chunk);
     const QTextLine row = piece.Layout.lineAt(pos.Row);
-    return piece.Start + std::min<qsizetype>(row.textStart() + row.textLength(), piece.Length);
+    return piece.Start + std::min<qsizetype>(TextPosition(piece.Layout, row.textStart() + row.textLength()), piece.Length);
 }
 
 qreal TView::Distance(int line, qsizetype from, qsizetype to)
@@ -318,6 +328,8 @@ qsizetype TView::OffsetInRow(const TRowPos &pos, qreal x, bool *atRowEnd)
     const TChunkLayout &piece = FLayout.Chunk(pos.Line, pos.Chunk);
     const QTextLine row = piece.Layout.lineAt(pos.Row);
     qsizetype at = row.xToCursor(x - Margin);
+    if (piece.Layout.preeditAreaPosition() >= 0)
+        return piece.Start + std::clamp<qsizetype>(TextPosition(piece.Layout, int(at)), 0, piece.Length);
     // The end of a row that wraps is also the start of the next one. A row
     // that wrapped at a space ends before it; one that wrapped inside a word
     // ends after its last character, shown on this row.
