@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QMenu>
+#include <QTextDocument>
 
 #include "app/Scrivane.h"
 #include "platform/Exceptions.h"
@@ -115,7 +116,9 @@ void TScrivaneForm::UpdateRecentFilesMenu()
                                     RecentFileCaption(i, fileName, RecentFiles->Menu()->fontMetrics()), {},
                                     [this, fileName](TObject *) { OpenRecentFile(fileName); });
         entry->Action()->setStatusTip(fileName);
-        entry->Action()->setToolTip(fileName);
+        // A tool tip that looks like markup is shown as rich text: the name
+        // goes in as rich text of its own, so that it shows as it is.
+        entry->Action()->setToolTip(Qt::convertFromPlainText(fileName, Qt::WhiteSpacePre));
         FRecentFileEntries.push_back(entry);
     }
     if (!files.isEmpty())
