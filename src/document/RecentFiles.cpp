@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QMenu>
-#include <QTextDocument>
 
 #include "app/Scrivane.h"
 #include "platform/Exceptions.h"
@@ -117,8 +116,9 @@ void TScrivaneForm::UpdateRecentFilesMenu()
                                     [this, fileName](TObject *) { OpenRecentFile(fileName); });
         entry->Action()->setStatusTip(fileName);
         // A tool tip that looks like markup is shown as rich text: the name
-        // goes in as rich text of its own, so that it shows as it is.
-        entry->Action()->setToolTip(Qt::convertFromPlainText(fileName, Qt::WhiteSpacePre));
+        // goes in as rich text of its own, so that it shows as it is, on one
+        // line.
+        entry->Action()->setToolTip(QStringLiteral("<p style='white-space:pre'>%1</p>").arg(fileName.toHtmlEscaped()));
         FRecentFileEntries.push_back(entry);
     }
     if (!files.isEmpty())
