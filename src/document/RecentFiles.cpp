@@ -115,7 +115,10 @@ void TScrivaneForm::UpdateRecentFilesMenu()
                                     RecentFileCaption(i, fileName, RecentFiles->Menu()->fontMetrics()), {},
                                     [this, fileName](TObject *) { OpenRecentFile(fileName); });
         entry->Action()->setStatusTip(fileName);
-        entry->Action()->setToolTip(fileName);
+        // A tool tip that looks like markup is shown as rich text: the name
+        // goes in as rich text of its own, so that it shows as it is, on one
+        // line.
+        entry->Action()->setToolTip(QStringLiteral("<p style='white-space:pre'>%1</p>").arg(fileName.toHtmlEscaped()));
         FRecentFileEntries.push_back(entry);
     }
     if (!files.isEmpty())

@@ -312,8 +312,8 @@ void TIniFile::WriteString(const QString &section, const QString &ident, const Q
 
 void TIniFile::DeleteKey(const QString &section, const QString &ident)
 {
-    const qsizetype key = FindKey(*FProfile, FindSection(*FProfile, section), ident);
-    if (key >= 0)
+    // Every line of the key: one written twice by hand would come back.
+    for (qsizetype key; (key = FindKey(*FProfile, FindSection(*FProfile, section), ident)) >= 0;)
         FProfile->Lines.erase(FProfile->Lines.begin() + key);
 }
 

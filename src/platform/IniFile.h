@@ -48,7 +48,7 @@ public:
     void WriteInteger(const QString &section, const QString &ident, int value);
     void WriteBool(const QString &section, const QString &ident, bool value);
 
-    // Takes the key's line out of its section; nothing when there is none.
+    // Takes the key's lines out of its section; nothing when there is none.
     void DeleteKey(const QString &section, const QString &ident);
 
     // Replaces the file with the copy. Raises EIniFileException "Unable to

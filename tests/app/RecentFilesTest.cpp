@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QMenu>
+#include <QTextDocumentFragment>
 
 #include "ShellTest.h"
 #include "platform/Dispatch.h"
@@ -124,6 +125,38 @@ TEST_F(RecentFilesTest, ADamagedListNeverStopsTheStart)
                         QByteArray(5000, 'y') + "\r\nFile8=\xff\xfe/\r\n");
     EXPECT_EQ(Form->RecentFileList().Items(), QStringList({QStringLiteral("/x/b"), QStringLiteral("/x/c")}));
     EXPECT_TRUE(Dialogs.Calls.empty());
+}
+
+// A tool tip is read as rich text when it looks like markup, as a label with
+// automatic text format reads it.
+QString ShownToolTip(const QString &tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    return QTextDocumentFragment::fromHtml(tip).toPlainText().replace(QChar::Nbsp, u' ');
+}
+
+TEST_F(RecentFilesTest, AnEntrysToolTipShowsItsFileNameAsItIsNeverAsMarkup)
+{
+    for (const QString &name : {QStringLiteral("plain.txt"), QStringLiteral("<b>bold.txt"),
+                                QStringLiteral("a&lt;b.txt"), QStringLiteral("a&amp;b  c.txt")}) {
+        const QString file = MakeFile(name);
+        Form->OpenFile(file);
+        EXPECT_EQ(ShownToolTip(Entry(0)->Action()->toolTip()), file);
+        EXPECT_EQ(Entry(0)->Action()->statusTip(), file);
+    }
+}
+
+// A key written twice by hand is read once; emptying the list removes both.
+TEST_F(RecentFilesTest, ClearingEmptiesAListWithAKeyRepeatedByHand)
+{
+    RestartWithSettings("[RecentFiles]\r\nFile1=/x/a\r\nFile1=/x/b\r\n");
+    EXPECT_EQ(Form->RecentFileList().Items(), QStringList({QStringLiteral("/x/a")}));
+    Form->ClearFiles->Click();
+    Form->SaveConfig(Form.get());
+    Restart();
+    EXPECT_TRUE(Form->RecentFileList().Items().isEmpty());
+    EXPECT_FALSE(ReadBytes(IniFileName).contains("File1"));
 }
 
 TEST(RecentFileCaptions, NumberHomeFolderAmpersandsAndLongPaths)

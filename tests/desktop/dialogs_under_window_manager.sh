@@ -54,7 +54,9 @@ frame_of "$box"
 needed=$(( $(caption_width Scrivane) + 4 * TITLE_HEIGHT + 10 ))
 [ "$FRAME_WIDTH" -ge "$needed" ] ||
     fail "the not-found box is $FRAME_WIDTH pixels wide; its caption needs $needed beside the title bar's icon and buttons"
-xprop -id "$box" _NET_WM_ICON | grep -q 'Icon (72 x 72)' || fail "the not-found box has no icon of the program"
+# grep reads all of xprop's picture of the icon: with -q it would stop at the
+# first match and xprop, still writing, would end on a broken pipe.
+xprop -id "$box" _NET_WM_ICON | grep 'Icon (72 x 72)' >/dev/null || fail "the not-found box has no icon of the program"
 keys Return
 wait_window_gone 'Scrivane'
 focus_window '查找' >/dev/null
