@@ -3,6 +3,7 @@
 // would; after every step the text told through its change events is its
 // text and the selection lies whole inside it.
 #include <QApplication>
+#include <QClipboard>
 #include <cstdio>
 
 #include "EditStorm.h"
@@ -12,12 +13,16 @@
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(*argc, *argv);
+    // Never destroyed: at exit Qt's own statics are gone before it.
+    static auto *application = new QApplication(*argc, *argv);
+    (void)application;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // Each input starts from the same state: nothing copied by the last.
+    QGuiApplication::clipboard()->clear();
     TFuzzInput input(data, size);
     TMemo memo;
     memo.resize(300, 150);

@@ -28,6 +28,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" -j "$(nproc)" --target fuzzers
 
 export QT_QPA_PLATFORM=offscreen
+export LSAN_OPTIONS="suppressions=$root/fuzz/leaks.supp:print_suppressions=0"
 mkdir -p "$build/artifacts"
 for target in "${targets[@]}"; do
   corpus="$build/corpus/$target"
