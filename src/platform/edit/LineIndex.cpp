@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/edit/TextBuffer.h"
+#include "platform/progress/Progress.h"
 
 namespace {
 
@@ -26,15 +27,21 @@ int LineBreakLengthBefore(const TTextBuffer &buffer, qsizetype start)
 
 } // namespace
 
-void TLineIndex::Build(QStringView text)
+void TLineIndex::Build(QStringView text, TProgressSteps steps)
 {
     FStarts.clear();
     FTextLength = text.size();
     const char16_t *units = text.utf16();
     auto unitAt = [units](qsizetype i) { return units[i]; };
-    for (qsizetype i = 0; i < FTextLength; ++i)
-        if ((units[i] == u'\n' || units[i] == u'\r') && StartsLine(i + 1, FTextLength, unitAt))
-            FStarts.push_back(std::uint32_t(i + 1));
+    constexpr qsizetype StepLength = 1 << 20;
+    for (qsizetype stepStart = 0; stepStart < FTextLength; stepStart += StepLength) {
+        if (steps == TProgressSteps::Reported)
+            TProgress::Step(stepStart, FTextLength);
+        const qsizetype stepEnd = std::min(stepStart + StepLength, FTextLength);
+        for (qsizetype i = stepStart; i < stepEnd; ++i)
+            if (units[i] <= u'\r' && (units[i] == u'\n' || units[i] == u'\r') && StartsLine(i + 1, FTextLength, unitAt))
+                FStarts.push_back(std::uint32_t(i + 1));
+    }
     FGapStart = FGapEnd = qsizetype(FStarts.size());
 }
 
