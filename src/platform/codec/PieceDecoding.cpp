@@ -364,12 +364,13 @@ TDecodedText Decoded(TReading reading, const TEncoding &encoding)
 // with more valid UTF-8 characters of several bytes than stray bytes stays
 // UTF-8: a code page that reads every byte (CP1252) would otherwise turn a
 // UTF-8 file with one stray byte into nonsense. A reading that passes the
-// capacity goes on counting while the other may still be chosen.
+// capacity goes on counting while the other may still be chosen; a file
+// that is valid UTF-8 up to the capacity is taken for UTF-8 and refused.
 TDecodedText DecodeUnsigned(const TByteSource &source, const TEncoding &ansi, const QString &legacyCodeset,
                             qint64 capacity, qsizetype pieceLength)
 {
     const TRefusal staysUtf8 = [&](qsizetype escaped, qsizetype multiByte, qint64 bytesLeft) {
-        return legacyCodeset.isEmpty() || multiByte > escaped + bytesLeft;
+        return legacyCodeset.isEmpty() || escaped == 0 || multiByte > escaped + bytesLeft;
     };
     TReading utf8 = ReadIn(ansi, source, 0, capacity, pieceLength, staysUtf8);
     if (utf8.Escaped == 0 || legacyCodeset.isEmpty() || utf8.MultiByteCharacters > utf8.Escaped)
