@@ -103,7 +103,7 @@ void TMemoLines::LoadFromFile(const QString &path)
     TDecodedFile file = ReadTextFile(path, TMemo::Capacity, AnsiCodeset(), LegacyCodeset());
     TDecodedText &decoded = file.Decoded;
     TLineIndex lines;
-    lines.Build(decoded.Text, TLineIndex::TProgressSteps::Reported);
+    lines.Adopt(std::move(file.LineStarts), decoded.Text.size());
     FMemo.ResetText(std::move(decoded.Text), &lines);
     FEncoding = decoded.Encoding;
     FLineBreaks = decoded.LineBreaks;

@@ -84,9 +84,9 @@ TEST_F(CancelCommandsTest, CancelledOpenKeepsThePreviousDocument)
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("doc.txt - Scrivane"));
 }
 
-// A file of several pieces, cancelled at every report of its reading and
-// decoding and of its line indexing, until the open is let through.
-TEST_F(CancelCommandsTest, OpenCancelledWhileDecodingOrIndexingKeepsThePreviousDocument)
+// A file of several pieces, cancelled at every report of its reading,
+// decoding and line indexing, until the open is let through.
+TEST_F(CancelCommandsTest, OpenCancelledWhileDecodingKeepsThePreviousDocument)
 {
     OpenEditedDocument(QStringLiteral("first document\r\n"));
     const QString text = LongText() + QStringLiteral("\n") + LongText();
@@ -102,8 +102,8 @@ TEST_F(CancelCommandsTest, OpenCancelledWhileDecodingOrIndexingKeepsThePreviousD
         ASSERT_TRUE(StateOf(*Form) == before) << cancelAt;
         EXPECT_EQ(Form->windowTitle(), QStringLiteral("doc.txt - Scrivane"));
     }
-    // Four pieces of the file and three steps of indexing its lines.
-    EXPECT_GE(cancelAt, 8);
+    // A report before each of the file's pieces of a megabyte.
+    EXPECT_GE(cancelAt, 4);
     EXPECT_EQ(Form->Memo1->Text(), WithCrLfBreaks(text));
     EXPECT_EQ(Form->FileName(), PathOf("large.txt"));
 }

@@ -28,11 +28,21 @@ TByteSource SourceOf(const QByteArray &bytes, qsizetype &at)
             [&at] { at = 0; }, bytes.size()};
 }
 
+// Also checks the line starts counted on the way: one after every LF of
+// the text, where every line break is CR LF.
 TDecodedText DecodedInPieces(const QByteArray &bytes, const QString &ansi, const QString &legacy,
                              qsizetype pieceLength)
 {
     qsizetype at = 0;
-    return DecodeTextInPieces(SourceOf(bytes, at), ansi, legacy, TMemo::Capacity, pieceLength);
+    std::vector<std::uint32_t> lineStarts;
+    TDecodedText decoded =
+        DecodeTextInPieces(SourceOf(bytes, at), ansi, legacy, TMemo::Capacity, pieceLength, &lineStarts);
+    std::vector<std::uint32_t> afterLineFeeds;
+    for (qsizetype i = 0; i < decoded.Text.size(); ++i)
+        if (decoded.Text[i] == u'\n')
+            afterLineFeeds.push_back(std::uint32_t(i + 1));
+    EXPECT_EQ(lineStarts, afterLineFeeds) << pieceLength;
+    return decoded;
 }
 
 // Text with every kind of line break and characters of one to four bytes

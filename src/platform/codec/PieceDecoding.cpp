@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <sys/mman.h>
 
 #include "platform/Exceptions.h"
 #include "platform/codec/ByteEscapes.h"
@@ -160,16 +159,13 @@ std::unique_ptr<TCodePageDecoder> DecoderOf(const TEncoding &encoding)
 // LF. Counts the breaks for the file's dominant convention.
 class TTextSink {
 public:
-    explicit TTextSink(qint64 expectedUnits)
+    // Collects the line starts when lineStarts is given.
+    TTextSink(qint64 expectedUnits, std::vector<std::uint32_t> *lineStarts) : FLineStarts(lineStarts)
     {
         FText.reserve(qsizetype(expectedUnits));
-        AdviseHugePages();
     }
-    // The text, for a decoder to append to; on a large text, asks the system
-    // for large pages for the room the text grows into, since filling a
-    // gigabyte a small page at a time costs more than decoding it.
+    // The text, for a decoder to append to.
     QString &Text() { return FText; }
-    void AdviseHugePages();
     qsizetype Length() const { return FText.size(); }
     void Settle(bool last);
     // Counting goes on without keeping the text, for a reading that has
@@ -181,7 +177,7 @@ public:
 
 private:
     QString FText;
-    qsizetype FAdvisedCapacity = 0;
+    std::vector<std::uint32_t> *FLineStarts;
     qsizetype FSettled = 0;
     qsizetype FDiscardedMultiByte = 0;
     qsizetype FCrLfs = 0;
@@ -189,41 +185,40 @@ private:
     qsizetype FLoneLfs = 0;
 };
 
-void TTextSink::AdviseHugePages()
+// Whether any of the four units at p is below 14 (CR is 13): a unit below
+// 0x8000 less 14 borrows its top bit, which the unit itself does not have.
+bool HasUnitBelow14(const char16_t *p)
 {
-    constexpr quintptr HugePage = 2 << 20;
-    if (FText.capacity() == FAdvisedCapacity || FText.capacity() * qsizetype(sizeof(char16_t)) < 8 * qsizetype(HugePage))
-        return;
-    FAdvisedCapacity = FText.capacity();
-    const auto begin = (reinterpret_cast<quintptr>(FText.constData()) + HugePage - 1) & ~(HugePage - 1);
-    const auto end = (reinterpret_cast<quintptr>(FText.constData() + FText.capacity())) & ~(HugePage - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+    quint64 units;
+    std::memcpy(&units, p, sizeof units);
+    return ((units - 0x000E000E000E000Eull) & ~units & 0x8000800080008000ull) != 0;
 }
 
 void TTextSink::Settle(bool last)
 {
-    AdviseHugePages();
     qsizetype end = FText.size();
     char16_t *units = reinterpret_cast<char16_t *>(FText.data());
     if (!last && end > FSettled && units[end - 1] == u'\r')
         --end;
     // The unit before the unsettled ones is never a CR: a settled text ends
-    // with the LF of a CR LF or with no line break at all.
+    // with the LF of a CR LF or with no line break at all. A line starts
+    // after every break, two units on from where the break will begin.
     qsizetype lone = 0;
     for (qsizetype i = FSettled; i < end; ++i) {
-        if (units[i] > u'\r')
+        while (i + 4 <= end && !HasUnitBelow14(units + i))
+            i += 4;
+        if (i == end || units[i] > u'\r')
             continue;
-        if (units[i] == u'\r') {
-            if (i + 1 < end && units[i + 1] == u'\n') {
-                ++FCrLfs;
-                ++i;
-            } else {
-                ++FLoneCrs;
-                ++lone;
-            }
-        } else if (units[i] == u'\n') {
-            ++FLoneLfs;
+        const bool crLf = units[i] == u'\r' && i + 1 < end && units[i + 1] == u'\n';
+        if (!crLf && units[i] != u'\r' && units[i] != u'\n')
+            continue;
+        if (FLineStarts)
+            FLineStarts->push_back(std::uint32_t(i + lone + 2));
+        if (crLf) {
+            ++FCrLfs;
+            ++i;
+        } else {
+            ++(units[i] == u'\r' ? FLoneCrs : FLoneLfs);
             ++lone;
         }
     }
@@ -267,6 +262,8 @@ qsizetype MultiByteCharactersIn(QStringView text)
 void TTextSink::Discard()
 {
     FDiscardedMultiByte += MultiByteCharactersIn(FText);
+    if (FLineStarts)
+        *FLineStarts = {};
     FText.clear();
     FText.squeeze();
     FSettled = 0;
@@ -291,6 +288,7 @@ QString TTextSink::Take()
 // One reading of the source in one encoding.
 struct TReading {
     QString Text;
+    std::vector<std::uint32_t> LineStarts;
     TLineBreaks LineBreaks = TLineBreaks::CrLf;
     qsizetype Escaped = 0;
     qsizetype MultiByteCharacters = 0;
@@ -301,22 +299,30 @@ struct TReading {
 // from what it has counted and the bytes still to come.
 using TRefusal = std::function<bool(qsizetype escaped, qsizetype multiByte, qint64 bytesLeft)>;
 
+// How a source is read: up to which length of text, in pieces of which
+// length, and whether the line starts are counted on the way.
+struct TReadOptions {
+    qint64 Capacity;
+    qsizetype PieceLength;
+    std::vector<std::uint32_t> *LineStarts;
+};
+
 // Reads the whole source from its first byte, the first `skip` bytes (a
 // signature) left out. The bytes a piece's decoder leaves (at most a few)
 // go before the next piece.
-TReading Read(const TByteSource &source, qsizetype skip, TCodePageDecoder &decoder, qint64 capacity,
-              qsizetype pieceLength, const TRefusal &refused)
+TReading Read(const TByteSource &source, qsizetype skip, TCodePageDecoder &decoder, const TReadOptions &options,
+              const TRefusal &refused)
 {
     source.Rewind();
     constexpr qsizetype CarryRoom = 8;
-    QByteArray buffer(pieceLength + CarryRoom, Qt::Uninitialized);
-    TTextSink sink(std::min(source.Size, capacity + 1));
+    QByteArray buffer(options.PieceLength + CarryRoom, Qt::Uninitialized);
     TReading reading;
+    TTextSink sink(std::min(source.Size, options.Capacity + 1), options.LineStarts ? &reading.LineStarts : nullptr);
     qint64 read = 0;
     qsizetype carried = 0;
     for (bool last = false; !last;) {
         TProgress::Step(read, source.Size);
-        const qsizetype got = source.Read(buffer.data() + carried, pieceLength);
+        const qsizetype got = source.Read(buffer.data() + carried, options.PieceLength);
         last = got == 0;
         read += got;
         qsizetype begin = std::min<qsizetype>(skip, carried + got);
@@ -328,7 +334,7 @@ TReading Read(const TByteSource &source, qsizetype skip, TCodePageDecoder &decod
         std::memmove(buffer.data(), buffer.constData() + begin + decoded, size_t(carried));
         if (!reading.PassedCapacity) {
             sink.Settle(last);
-            if (sink.Length() <= capacity)
+            if (sink.Length() <= options.Capacity)
                 continue;
             reading.PassedCapacity = true;
         }
@@ -345,17 +351,20 @@ TReading Read(const TByteSource &source, qsizetype skip, TCodePageDecoder &decod
 
 const TRefusal AlwaysRefused = [](qsizetype, qsizetype, qint64) { return true; };
 
-TReading ReadIn(const TEncoding &encoding, const TByteSource &source, qsizetype skip, qint64 capacity,
-                qsizetype pieceLength, const TRefusal &refused = AlwaysRefused)
+TReading ReadIn(const TEncoding &encoding, const TByteSource &source, qsizetype skip, const TReadOptions &options,
+                const TRefusal &refused = AlwaysRefused)
 {
     const std::unique_ptr<TCodePageDecoder> decoder = DecoderOf(encoding);
-    return Read(source, skip, *decoder, capacity, pieceLength, refused);
+    return Read(source, skip, *decoder, options, refused);
 }
 
-TDecodedText Decoded(TReading reading, const TEncoding &encoding)
+// The reading chosen, its line starts given to the caller who asked.
+TDecodedText Decoded(TReading reading, const TEncoding &encoding, const TReadOptions &options)
 {
     if (reading.PassedCapacity)
         throw EOutOfResources(CapacityMessage);
+    if (options.LineStarts)
+        *options.LineStarts = std::move(reading.LineStarts);
     return {std::move(reading.Text), encoding, reading.LineBreaks, reading.Escaped};
 }
 
@@ -367,20 +376,19 @@ TDecodedText Decoded(TReading reading, const TEncoding &encoding)
 // capacity goes on counting while the other may still be chosen; a file
 // that is valid UTF-8 up to the capacity is taken for UTF-8 and refused.
 TDecodedText DecodeUnsigned(const TByteSource &source, const TEncoding &ansi, const QString &legacyCodeset,
-                            qint64 capacity, qsizetype pieceLength)
+                            const TReadOptions &options)
 {
     const TRefusal staysUtf8 = [&](qsizetype escaped, qsizetype multiByte, qint64 bytesLeft) {
         return legacyCodeset.isEmpty() || escaped == 0 || multiByte > escaped + bytesLeft;
     };
-    TReading utf8 = ReadIn(ansi, source, 0, capacity, pieceLength, staysUtf8);
+    TReading utf8 = ReadIn(ansi, source, 0, options, staysUtf8);
     if (utf8.Escaped == 0 || legacyCodeset.isEmpty() || utf8.MultiByteCharacters > utf8.Escaped)
-        return Decoded(std::move(utf8), ansi);
+        return Decoded(std::move(utf8), ansi, options);
     const TEncoding legacy = TEncoding::AnsiOf(legacyCodeset);
-    TReading inLegacy = ReadIn(legacy, source, 0, capacity, pieceLength,
-                               [](qsizetype, qsizetype, qint64) { return false; });
+    TReading inLegacy = ReadIn(legacy, source, 0, options, [](qsizetype, qsizetype, qint64) { return false; });
     if (inLegacy.Escaped >= utf8.Escaped)
-        return Decoded(std::move(utf8), ansi);
-    return Decoded(std::move(inLegacy), legacy);
+        return Decoded(std::move(utf8), ansi, options);
+    return Decoded(std::move(inLegacy), legacy, options);
 }
 
 // The first bytes, for the signature.
@@ -401,11 +409,12 @@ QByteArray HeadOf(const TByteSource &source)
 } // namespace
 
 TDecodedText DecodeTextInPieces(const TByteSource &source, const QString &ansiCodeset, const QString &legacyCodeset,
-                                qint64 capacity, qsizetype pieceLength)
+                                qint64 capacity, qsizetype pieceLength, std::vector<std::uint32_t> *lineStarts)
 {
+    const TReadOptions options{capacity, pieceLength, lineStarts};
     const QByteArray head = HeadOf(source);
     const auto read = [&](TEncoding encoding, qsizetype signatureLength) {
-        return Decoded(ReadIn(encoding, source, signatureLength, capacity, pieceLength), encoding);
+        return Decoded(ReadIn(encoding, source, signatureLength, options), encoding, options);
     };
     if (head.startsWith("\xEF\xBB\xBF"))
         return read({TEncoding::UTF8, {}}, 3);
@@ -418,7 +427,7 @@ TDecodedText DecodeTextInPieces(const TByteSource &source, const QString &ansiCo
     }
     const TEncoding ansi = TEncoding::AnsiOf(ansiCodeset);
     if (IsUtf8Encoding(ansi))
-        return DecodeUnsigned(source, ansi, legacyCodeset, capacity, pieceLength);
+        return DecodeUnsigned(source, ansi, legacyCodeset, options);
     return read(ansi, 0);
 }
 
@@ -428,5 +437,9 @@ TDecodedFile ReadTextFile(const QString &path, qint64 capacity, const QString &a
     TFileReader file(path, MaxFileBytesForText(capacity));
     const TByteSource source{[&](char *buffer, qsizetype size) { return file.Read(buffer, size); },
                              [&] { file.Rewind(); }, file.Identity().Size};
-    return {DecodeTextInPieces(source, ansiCodeset, legacyCodeset, capacity), file.Identity()};
+    TDecodedFile result;
+    result.Decoded = DecodeTextInPieces(source, ansiCodeset, legacyCodeset, capacity, TextPieceLength,
+                                        &result.LineStarts);
+    result.Identity = file.Identity();
+    return result;
 }

@@ -9,7 +9,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/TextCodec.h"
 #include "platform/TextFile.h"
@@ -31,15 +33,19 @@ constexpr qsizetype TextPieceLength = 1 << 20;
 // pieceLength. Reports its progress through TProgress::Step (so it can be
 // cancelled), and raises EOutOfResources "Text exceeds memo capacity" as
 // soon as the text certainly holds more than capacity code units: a UTF-16
-// file by its size, before it is read.
+// file by its size, before it is read. Given lineStarts, fills it with the
+// offsets where the text's lines after the first start (capacity must then
+// be below 2^32).
 TDecodedText DecodeTextInPieces(const TByteSource &source, const QString &ansiCodeset, const QString &legacyCodeset,
-                                qint64 capacity, qsizetype pieceLength = TextPieceLength);
+                                qint64 capacity, qsizetype pieceLength = TextPieceLength,
+                                std::vector<std::uint32_t> *lineStarts = nullptr);
 
 struct TDecodedFile {
     TDecodedText Decoded;
+    std::vector<std::uint32_t> LineStarts;
     TFileIdentity Identity;
 };
-// Reads a text file for editing, refusing what ReadFileContent refuses and
-// a text of more than capacity code units.
+// Reads a text file for editing, with its line starts, refusing what
+// ReadFileContent refuses and a text of more than capacity code units.
 TDecodedFile ReadTextFile(const QString &path, qint64 capacity, const QString &ansiCodeset,
                           const QString &legacyCodeset);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/edit/TextBuffer.h"
-#include "platform/progress/Progress.h"
 
 namespace {
 
@@ -27,21 +26,22 @@ int LineBreakLengthBefore(const TTextBuffer &buffer, qsizetype start)
 
 } // namespace
 
-void TLineIndex::Build(QStringView text, TProgressSteps steps)
+void TLineIndex::Build(QStringView text)
 {
     FStarts.clear();
     FTextLength = text.size();
     const char16_t *units = text.utf16();
     auto unitAt = [units](qsizetype i) { return units[i]; };
-    constexpr qsizetype StepLength = 1 << 20;
-    for (qsizetype stepStart = 0; stepStart < FTextLength; stepStart += StepLength) {
-        if (steps == TProgressSteps::Reported)
-            TProgress::Step(stepStart, FTextLength);
-        const qsizetype stepEnd = std::min(stepStart + StepLength, FTextLength);
-        for (qsizetype i = stepStart; i < stepEnd; ++i)
-            if (units[i] <= u'\r' && (units[i] == u'\n' || units[i] == u'\r') && StartsLine(i + 1, FTextLength, unitAt))
-                FStarts.push_back(std::uint32_t(i + 1));
-    }
+    for (qsizetype i = 0; i < FTextLength; ++i)
+        if ((units[i] == u'\n' || units[i] == u'\r') && StartsLine(i + 1, FTextLength, unitAt))
+            FStarts.push_back(std::uint32_t(i + 1));
+    FGapStart = FGapEnd = qsizetype(FStarts.size());
+}
+
+void TLineIndex::Adopt(std::vector<std::uint32_t> starts, qsizetype textLength)
+{
+    FStarts = std::move(starts);
+    FTextLength = textLength;
     FGapStart = FGapEnd = qsizetype(FStarts.size());
 }
 

@@ -15,11 +15,11 @@ class TTextBuffer;
 // of a large file.
 class TLineIndex {
 public:
-    // Whether a build reports its progress through TProgress::Step, which
-    // may cancel it: only where the index is not yet in use.
-    enum class TProgressSteps { None, Reported };
     // Rebuilds the index in one pass.
-    void Build(QStringView text, TProgressSteps steps = TProgressSteps::None);
+    void Build(QStringView text);
+    // Takes over the starts after line 0, in order, of a text of textLength
+    // units, counted by whoever made the text.
+    void Adopt(std::vector<std::uint32_t> starts, qsizetype textLength);
     // Brings the index up to date after `buffer` had `removed` units at
     // `offset` replaced by `inserted` units.
     void Update(const TTextBuffer &buffer, qsizetype offset, qsizetype removed, qsizetype inserted);
