@@ -108,7 +108,8 @@ TEST(PieceDecoding, EveryPieceLengthGivesTheTextOfTheWhole)
             const TDecodedText whole = DecodedInPieces(bytes, c.Ansi, c.Legacy, bytes.size() + 1);
             encodings << whole.Encoding.DisplayName();
             EXPECT_EQ(whole.Text, DecodeText(bytes, c.Ansi, c.Legacy).Text);
-            for (const qsizetype pieceLength : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(random.bounded(4, 64))}) {
+            const qsizetype pieceLengths[] = {1, 2, 3, random.bounded(4, 64)};
+            for (const qsizetype pieceLength : pieceLengths) {
                 const TDecodedText pieces = DecodedInPieces(bytes, c.Ansi, c.Legacy, pieceLength);
                 ASSERT_EQ(pieces.Text, whole.Text) << pieceLength;
                 EXPECT_EQ(pieces.Encoding, whole.Encoding);

@@ -314,15 +314,18 @@ TReading Read(const TByteSource &source, qsizetype skip, TCodePageDecoder &decod
               const TRefusal &refused)
 {
     source.Rewind();
+    // A small text is read in one small piece; the size is only a hint.
+    const qsizetype pieceLength =
+        qsizetype(std::min<qint64>(options.PieceLength, std::max<qint64>(source.Size + 1, 1 << 16)));
     constexpr qsizetype CarryRoom = 8;
-    QByteArray buffer(options.PieceLength + CarryRoom, Qt::Uninitialized);
+    QByteArray buffer(pieceLength + CarryRoom, Qt::Uninitialized);
     TReading reading;
     TTextSink sink(std::min(source.Size, options.Capacity + 1), options.LineStarts ? &reading.LineStarts : nullptr);
     qint64 read = 0;
     qsizetype carried = 0;
     for (bool last = false; !last;) {
         TProgress::Step(read, source.Size);
-        const qsizetype got = source.Read(buffer.data() + carried, options.PieceLength);
+        const qsizetype got = source.Read(buffer.data() + carried, pieceLength);
         last = got == 0;
         read += got;
         qsizetype begin = std::min<qsizetype>(skip, carried + got);
