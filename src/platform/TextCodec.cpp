@@ -1,6 +1,5 @@
 #include "platform/TextCodec.h"
 
-#include <QStringDecoder>
 #include <QStringEncoder>
 #include <cstring>
 #include <limits>
