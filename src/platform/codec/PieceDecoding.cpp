@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <sys/mman.h>
 
 #include "platform/Exceptions.h"
 #include "platform/codec/ByteEscapes.h"
@@ -166,6 +167,10 @@ public:
     }
     // The text, for a decoder to append to.
     QString &Text() { return FText; }
+    // Makes the room for the next units of a large text before they are
+    // written: one call instead of a page fault for every page, which on a
+    // virtual machine costs more than decoding the page's text.
+    void Prefault(qsizetype units);
     qsizetype Length() const { return FText.size(); }
     void Settle(bool last);
     // Counting goes on without keeping the text, for a reading that has
@@ -184,6 +189,17 @@ private:
     qsizetype FLoneCrs = 0;
     qsizetype FLoneLfs = 0;
 };
+
+void TTextSink::Prefault(qsizetype units)
+{
+    constexpr quintptr Page = 4096;
+    constexpr qsizetype SmallestRange = 64 << 10;
+    const auto address = [this](qsizetype unit) { return reinterpret_cast<quintptr>(FText.constData() + unit); };
+    const quintptr begin = (address(FText.size()) + Page - 1) & ~(Page - 1);
+    const quintptr end = address(std::min(FText.size() + units, FText.capacity())) & ~(Page - 1);
+    if (end > begin && qsizetype(end - begin) >= SmallestRange)
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+}
 
 // Whether any of the four units at p is below 14 (CR is 13): a unit below
 // 0x8000 less 14 borrows its top bit, which the unit itself does not have.
@@ -331,6 +347,8 @@ TReading Read(const TByteSource &source, qsizetype skip, TCodePageDecoder &decod
         qsizetype begin = std::min<qsizetype>(skip, carried + got);
         skip -= begin;
         const qsizetype available = carried + got - begin;
+        // At most two units for a byte: a byte of its own and a CR added.
+        sink.Prefault(2 * available);
         const qsizetype decoded = decoder.Decode(QByteArrayView(buffer.constData() + begin, available), last,
                                                  sink.Text());
         carried = available - decoded;
