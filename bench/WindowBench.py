@@ -8,12 +8,15 @@ waiting on the disk, for a settle window. The wall time runs from the moment
 the key is sent until the last CPU use before that quiet window; the CPU time
 is the program's own; the peak memory is the program's VmHWM so far.
 
-Usage: WindowBench.py [--repeat N] [--scale F] [--limit SECONDS] [--only composition]
+Usage: WindowBench.py [--repeat N] [--scale F] [--limit SECONDS] [--only composition|huge]
                       [--record on|off|both] [--wrap on|off|both] [--no-peer] SCRIVANE
 The scale (default $SCRIVANE_BENCH_SCALE or 1) shrinks the documents, for a
 quick run while developing. --only composition measures only typing through
 the input method (ibus with its pinyin engine), with and without a
-composition shown. Scrivane keeps a recovery record of a modified
+composition shown. --only huge measures a 1 GB and a 200 MB document
+instead, beside the floors measured in the same run (iconv decoding the
+file to UTF-16, and filling fresh memory of its text's size), and shows
+FeatherPad's answer to them. Scrivane keeps a recovery record of a modified
 document; --record both runs every scenario with it and without it
 (SCRIVANE_NO_RECOVERY), side by side as "record on" and "record off" rows.
 """
@@ -64,22 +67,31 @@ def sample_line(i):
 
 
 def write_document(path, target_bytes, separator):
-    lines = []
+    """Written in batches of lines, so that a gigabyte does not stay in
+    memory; returns the number of lines and the size of the text in UTF-16."""
+    lines = 0
     size = 0
-    while size < target_bytes:
-        line = (sample_line(len(lines)) + separator).encode()
-        lines.append(line)
-        size += len(line)
+    units = 0
     with open(path, "wb") as file:
-        file.write(b"".join(lines))
-    return len(lines)
+        while size < target_bytes:
+            batch = []
+            while size < target_bytes and len(batch) < 10000:
+                text = sample_line(lines) + separator
+                line = text.encode()
+                batch.append(line)
+                size += len(line)
+                units += len(text)  # every character of the sample lines is one UTF-16 unit
+                lines += 1
+            file.write(b"".join(batch))
+    return lines, 2 * units
 
 
 class Document:
     def __init__(self, folder, name, megabytes, scale, single_line):
         self.path = os.path.join(folder, name)
         self.label = "%g MB %s" % (round(megabytes * scale, 2), "one line" if single_line else "UTF-8")
-        self.lines = write_document(self.path, int((megabytes << 20) * scale), "" if single_line else "\r\n")
+        self.lines, self.utf16_bytes = write_document(self.path, int((megabytes << 20) * scale),
+                                                      "" if single_line else "\r\n")
 
 
 def wait_until(seconds, description, predicate):
@@ -446,6 +458,7 @@ class Bench:
         self.geometry = None
         self.run = 0
         self.failures = []
+        self.peer_answers = []
 
     def fresh_folder(self, name):
         self.run += 1
@@ -561,6 +574,68 @@ class Bench:
                max(measures, key=lambda measure: measure.wall_ms))
         program.prepare("Escape")
 
+    def floors(self, document):
+        """What no editor can beat on the document, measured in the same
+        run: iconv decoding it to UTF-16, and filling fresh memory of the
+        size of its UTF-16 text (on a virtual machine the first touch of
+        memory can cost more than the decoding)."""
+        record = self.recorder(document, True)
+        commands = [("floor: iconv -f UTF-8 -t UTF-16LE", ["iconv", "-f", "UTF-8", "-t", "UTF-16LE", document.path]),
+                    ("floor: fill fresh memory of the UTF-16 size (dd)",
+                     ["dd", "if=/dev/zero", "of=/dev/null", "bs=%d" % document.utf16_bytes, "count=1"])]
+        for operation, command in commands:
+            before = os.times()
+            start = time.monotonic()
+            subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+            wall_ms = (time.monotonic() - start) * 1000
+            after = os.times()
+            cpu_ms = ((after.children_user - before.children_user) + (after.children_system - before.children_system)) * 1000
+            record(operation, Measure(wall_ms, cpu_ms, float("nan")))
+
+    def scrivane_on_huge(self, document, wrap, recording):
+        """A document of a gigabyte or a few hundred megabytes: open, type at
+        the end, page down at the start, save, Replace All."""
+        record = self.recorder(document, wrap, record=recording)
+        program, measure, path, caption = self.start_scrivane(document, wrap, recording)
+        session = self.session
+        record("open (file given at start)", measure)
+        record("go to the end (Ctrl+End)", program.timed_keys("ctrl+End"))
+        record("keystroke at the end (worst of %d)" % KEYS_PER_LATENCY, program.worst_of_keys("x"))
+        record("go to the start (Ctrl+Home)", program.timed_keys("ctrl+Home"))
+        record("scroll step at the start (Page Down, worst of %d)" % KEYS_PER_LATENCY, program.worst_of_keys("Next"))
+        record("save (Ctrl+S)", program.timed_keys("ctrl+s"))
+        session.keys("ctrl+h")
+        session.focus("替换")
+        session.type_text("行")
+        session.keys("Tab")
+        session.type_text("line")
+        record("replace all (%d replacements)" % document.lines, program.timed_keys("alt+a"))
+
+    def featherpad_answer(self, document):
+        """FeatherPad on a large document: its figures when it shows the
+        document, else the windows it shows instead."""
+        home = self.fresh_folder("featherpad")
+        copy = os.path.join(home, os.path.basename(document.path))
+        shutil.copy(document.path, copy)
+        start = time.monotonic()
+        watched = self.session.start(["featherpad", copy], home)
+        program = Program(self.session, watched, self.limit)
+        end = program.wait_idle(start, lambda: self.session.visible_window(copy) or
+                                self.session.xdotool("search", "--onlyvisible", "--pid", str(watched.pid)))
+        if self.session.visible_window(copy):
+            self.recorder(document, True, peer=True)("open (file given at start)",
+                                                     Measure((end - start) * 1000, watched.cpu_ns() / 1e6,
+                                                             watched.peak_mb()))
+            return
+        windows = self.session.xdotool("search", "--onlyvisible", "--pid", str(watched.pid)).split()
+        names = [self.session.xdotool("getwindowname", window) for window in windows]
+        self.peer_answers.append("FeatherPad on %s: the document not shown after %.1f s; its windows: %s" % (
+            document.label, end - start, "; ".join('"%s"' % name for name in names) or "none"))
+        screenshot = os.path.join(FAILURES_FOLDER, "featherpad-%s.png" % document.label.replace(" ", "-"))
+        os.makedirs(FAILURES_FOLDER, exist_ok=True)
+        subprocess.run(["import", "-window", "root", screenshot], env=self.session.environment,
+                       capture_output=True, timeout=30)
+
     def featherpad(self, document, replace):
         """FeatherPad with its default settings (word wrap on): open, and
         Replace All through its replace dock (Ctrl+R, then F10)."""
@@ -607,6 +682,27 @@ def expect_file(path, predicate, description):
     wait_until(SPARE_SECONDS_FOR_UI, description, written)
 
 
+def bench_huge(bench, folder, arguments, peer, results):
+    """The 1 GB document (open, keystroke, Page Down, save, Replace All) and
+    the 200 MB one (the same), each after the floors measured on it, with
+    the first-run settings; FeatherPad's answer to both."""
+    for megabytes in (1024, 200):
+        document = Document(folder, "doc-%dmb.txt" % megabytes, megabytes, arguments.scale, False)
+        for repetition in range(arguments.repeat):
+            bench.attempt("floors, %s, run %d" % (document.label, repetition + 1), bench.floors, document)
+            bench.attempt("Scrivane, %s, run %d" % (document.label, repetition + 1), bench.scrivane_on_huge,
+                          document, True, None)
+        if peer:
+            bench.attempt("FeatherPad, %s" % document.label, bench.featherpad_answer, document)
+        os.remove(document.path)
+    print_table(results, "FeatherPad" if peer else "peer")
+    for answer in bench.peer_answers:
+        print(answer)
+    for failure in bench.failures:
+        print("Not measured to the end (the operation after the last row shown): " + failure)
+    return 1 if bench.failures else 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("scrivane", help="the built scrivane executable")
@@ -614,7 +710,8 @@ def main():
     parser.add_argument("--scale", type=float, default=float(os.environ.get("SCRIVANE_BENCH_SCALE", "1")),
                         help="document size factor: 1 for 64 MB / 16 MB")
     parser.add_argument("--limit", type=float, default=300, help="seconds an operation may take")
-    parser.add_argument("--only", choices=("composition",), help="run only the rows of typing during a composition")
+    parser.add_argument("--only", choices=("composition", "huge"),
+                        help="run only the rows of typing during a composition, or of the 1 GB and 200 MB documents")
     parser.add_argument("--record", choices=("on", "off", "both"), default="on",
                         help="with the recovery record, without it, or both side by side")
     parser.add_argument("--wrap", choices=("on", "off", "both"), default="both", help="word wrap in the scenarios")
@@ -628,12 +725,14 @@ def main():
     signal.signal(signal.SIGHUP, lambda *_: sys.exit("interrupted"))
     try:
         log("writing the documents")
-        lines = Document(folder, "doc-64mb.txt", 64, arguments.scale, False)
-        one_line = Document(folder, "single-line-16mb.txt", 16, arguments.scale, True)
         session = Session(folder)
         results = Results()
         bench = Bench(session, os.path.abspath(arguments.scrivane), folder, arguments.limit, results)
         peer = None if arguments.no_peer else shutil.which("featherpad")
+        if arguments.only == "huge":
+            return bench_huge(bench, folder, arguments, peer, results)
+        lines = Document(folder, "doc-64mb.txt", 64, arguments.scale, False)
+        one_line = Document(folder, "single-line-16mb.txt", 16, arguments.scale, True)
         scenarios = [(lines, bench.scrivane_composing)]
         if not arguments.only:
             scenarios = [(lines, bench.scrivane_on_lines), (one_line, bench.scrivane_on_one_line)] + scenarios

@@ -22,7 +22,7 @@
 #include "platform/System.h"
 #include "platform/edit/Accessible.h"
 #include "platform/edit/Boundaries.h"
-#include "platform/TextLengthBound.h"
+#include "platform/codec/PieceDecoding.h"
 #include "platform/edit/Input.h"
 
 namespace {
@@ -98,11 +98,13 @@ QString TMemoLines::Text() const
 void TMemoLines::LoadFromFile(const QString &path)
 {
     // A file whose text cannot fit is refused as soon as that is certain.
-    TFileContent file = ReadFileContent(path, MaxFileBytesForText(TMemo::Capacity), TextCapacityCheck(TMemo::Capacity));
-    TDecodedText decoded = DecodeText(file.Bytes, AnsiCodeset(), LegacyCodeset());
-    file.Bytes.clear();
-    CheckCapacity(decoded.Text.size());
-    FMemo.ResetText(std::move(decoded.Text));
+    // Until the control takes the text over, a cancel leaves the document
+    // as it was.
+    TDecodedFile file = ReadTextFile(path, TMemo::Capacity, AnsiCodeset(), LegacyCodeset());
+    TDecodedText &decoded = file.Decoded;
+    TLineIndex lines;
+    lines.Adopt(std::move(file.LineStarts), decoded.Text.size());
+    FMemo.ResetText(std::move(decoded.Text), &lines);
     FEncoding = decoded.Encoding;
     FLineBreaks = decoded.LineBreaks;
     FFile = file.Identity;
@@ -213,15 +215,15 @@ qsizetype TMemo::LongestLineLength()
     return FLineLengths.rbegin()->first;
 }
 
-void TMemo::ApplyWhole(QString text)
+void TMemo::ApplyWhole(QString text, TLineIndex *lines)
 {
     FreezePrimarySelection();
     // Screen readers are told the text removed; it is handed over, not copied.
     const QString old = QAccessible::isActive() ? FBuffer.Release() : QString();
-    ReplaceWhole(std::move(text), old);
+    ReplaceWhole(std::move(text), old, lines);
 }
 
-void TMemo::ReplaceWhole(QString text, const QString &old)
+void TMemo::ReplaceWhole(QString text, const QString &old, TLineIndex *lines)
 {
     DropComposition();
     // Shares the new text with the buffer for the screen readers' event,
@@ -232,7 +234,10 @@ void TMemo::ReplaceWhole(QString text, const QString &old)
     FBuffer.Assign(std::move(text));
     if (OnChange)
         OnChange(0, removed, FBuffer.View());
-    FLines.Build(FBuffer.View());
+    if (lines)
+        FLines = std::move(*lines);
+    else
+        FLines.Build(FBuffer.View());
     FLineLengthsKnown = false;
     TextChanged();
     if (QAccessible::isActive())
@@ -258,9 +263,9 @@ void TMemo::SetText(const QString &text)
         ResetText(text);
 }
 
-void TMemo::ResetText(QString text)
+void TMemo::ResetText(QString text, TLineIndex *lines)
 {
-    ApplyWhole(std::move(text));
+    ApplyWhole(std::move(text), lines);
     FUndo.Clear();
     Select(0, 0);
     ScrollToTop();

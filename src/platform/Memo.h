@@ -216,13 +216,14 @@ private:
     // out of them (-1).
     void CountLineLengths(int first, int last, int direction);
     qsizetype LongestLineLength();
-    // Replaces the whole text by one that the control takes over.
-    void ApplyWhole(QString text);
+    // Replaces the whole text by one that the control takes over, with its
+    // line index when the caller has built it already.
+    void ApplyWhole(QString text, TLineIndex *lines = nullptr);
     // The same once the caller has taken the old text out of the buffer.
-    void ReplaceWhole(QString text, const QString &old);
+    void ReplaceWhole(QString text, const QString &old, TLineIndex *lines = nullptr);
     // A new text that cannot be undone, shown from the start with the caret
     // there.
-    void ResetText(QString text);
+    void ResetText(QString text, TLineIndex *lines = nullptr);
     // Replaces the units from `from` to `to` and gives back the text they
     // held; a replacement of the whole text hands the old text over without
     // a copy, for the undo history.

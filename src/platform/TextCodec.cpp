@@ -1,12 +1,14 @@
 #include "platform/TextCodec.h"
 
-#include <QStringDecoder>
 #include <QStringEncoder>
+#include <cstring>
+#include <limits>
 
 #include "platform/Exceptions.h"
 #include "platform/Translations.h"
 #include "platform/codec/ByteEscapes.h"
 #include "platform/codec/CodePage.h"
+#include "platform/codec/PieceDecoding.h"
 #include "platform/progress/Progress.h"
 
 namespace {
@@ -17,158 +19,6 @@ bool IsUtf8Name(const QString &codeset)
 {
     return codeset.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0 ||
            codeset.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0;
-}
-
-// ---------------------------------------------------------------------------
-// Decoding: every byte that does not decode becomes its escape.
-
-// A run of valid UTF-8; a signature inside the text is text and stays.
-void AppendValidUtf8(QString &text, QByteArrayView bytes)
-{
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    text += decoder.decode(bytes);
-}
-
-// Also counts the valid sequences of more than one byte, which tell a UTF-8
-// file with a few stray bytes from a code-page file.
-qsizetype DecodeUtf8(const char *data, qsizetype size, QString &text, qsizetype *multiByteSequences = nullptr)
-{
-    // Most files are valid: one pass through Qt.
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    text = decoder.decode(QByteArrayView(data, size));
-    if (!decoder.hasError())
-        return 0;
-    text.clear();
-    const auto *p = reinterpret_cast<const unsigned char *>(data);
-    qsizetype escaped = 0;
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i < size;) {
-        const int length = ValidUtf8SequenceLength(p + i, size - i);
-        if (length > 0) {
-            if (multiByteSequences && length > 1)
-                ++*multiByteSequences;
-            i += length;
-            continue;
-        }
-        AppendValidUtf8(text, QByteArrayView(data + runStart, i - runStart));
-        text += QChar(EscapeOfByte(p[i]));
-        ++escaped;
-        runStart = ++i;
-    }
-    AppendValidUtf8(text, QByteArrayView(data + runStart, size - runStart));
-    return escaped;
-}
-
-// A lone surrogate is kept as its two bytes, a last odd byte as itself.
-qsizetype DecodeUtf16(const char *data, qsizetype size, bool bigEndian, QString &text)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(data);
-    const qsizetype units = size / 2;
-    const auto unitAt = [&](qsizetype i) {
-        return bigEndian ? char16_t(p[2 * i] << 8 | p[2 * i + 1]) : char16_t(p[2 * i + 1] << 8 | p[2 * i]);
-    };
-    text.resize(size); // at most one code unit per byte
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
-    const char16_t *start = out;
-    qsizetype escaped = 0;
-    for (qsizetype i = 0; i < units; ++i) {
-        const char16_t unit = unitAt(i);
-        if (QChar::isHighSurrogate(unit) && i + 1 < units && QChar::isLowSurrogate(unitAt(i + 1))) {
-            *out++ = unit;
-            *out++ = unitAt(++i);
-        } else if (QChar::isSurrogate(unit)) {
-            *out++ = EscapeOfByte(p[2 * i]);
-            *out++ = EscapeOfByte(p[2 * i + 1]);
-            escaped += 2;
-        } else {
-            *out++ = unit;
-        }
-    }
-    if (size % 2 != 0) {
-        *out++ = EscapeOfByte(p[size - 1]);
-        ++escaped;
-    }
-    text.truncate(out - start);
-    return escaped;
-}
-
-// A code page the system does not know keeps ASCII and escapes the rest.
-qsizetype DecodeInCodePage(const char *data, qsizetype size, const QString &codeset, QString &text)
-{
-    text.clear();
-    if (const TCodePage *page = CodePageOf(codeset))
-        return page->Decode(QByteArrayView(data, size), text);
-    qsizetype escaped = 0;
-    text.reserve(size);
-    for (qsizetype i = 0; i < size; ++i) {
-        const auto byte = static_cast<unsigned char>(data[i]);
-        escaped += byte >= 0x80;
-        text += QChar(byte >= 0x80 ? EscapeOfByte(byte) : char16_t(byte));
-    }
-    return escaped;
-}
-
-// A file without signature in a UTF-8 code page: UTF-8, or the user's
-// legacy code page when fewer of its bytes are undecodable there. A file
-// with more valid UTF-8 characters of several bytes than stray bytes stays
-// UTF-8: a code page that reads every byte (CP1252) would otherwise turn a
-// UTF-8 file with one stray byte into nonsense.
-qsizetype DecodeUnsigned(const char *data, qsizetype size, const QString &legacyCodeset, QString &text,
-                         TEncoding &encoding)
-{
-    qsizetype multiByteSequences = 0;
-    const qsizetype undecodable = DecodeUtf8(data, size, text, &multiByteSequences);
-    if (undecodable == 0 || legacyCodeset.isEmpty() || multiByteSequences > undecodable)
-        return undecodable;
-    QString legacyText;
-    const qsizetype legacyUndecodable = DecodeInCodePage(data, size, legacyCodeset, legacyText);
-    if (legacyUndecodable >= undecodable)
-        return undecodable;
-    text = std::move(legacyText);
-    encoding = TEncoding::AnsiOf(legacyCodeset);
-    return legacyUndecodable;
-}
-
-// One pass: CR LF, lone LF and lone CR become CR LF. The convention is the
-// dominant one: LF when lone LFs outnumber the other breaks.
-QString NormaliseText(QString text, TLineBreaks &lineBreaks)
-{
-    const qsizetype n = text.size();
-    const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
-    qsizetype crLfs = 0;
-    qsizetype loneCrs = 0;
-    qsizetype loneLfs = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (src[i] == u'\r') {
-            if (i + 1 < n && src[i + 1] == u'\n') {
-                ++crLfs;
-                ++i;
-            } else {
-                ++loneCrs;
-            }
-        } else if (src[i] == u'\n') {
-            ++loneLfs;
-        }
-    }
-    lineBreaks = loneLfs > crLfs + loneCrs ? TLineBreaks::Lf : TLineBreaks::CrLf;
-    if (loneCrs + loneLfs == 0)
-        return text;
-    QString result(n + loneCrs + loneLfs, Qt::Uninitialized);
-    char16_t *dst = reinterpret_cast<char16_t *>(result.data());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = src[i];
-        if (c == u'\r' || c == u'\n') {
-            *dst++ = u'\r';
-            *dst++ = u'\n';
-            if (c == u'\r' && i + 1 < n && src[i + 1] == u'\n')
-                ++i;
-        } else {
-            *dst++ = c;
-        }
-    }
-    return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -247,9 +97,8 @@ bool AppendEncoded(QByteArray &bytes, QStringView text, const TEncoding &encodin
     return AppendInCodePage(bytes, text, encoding.Codeset) < 0;
 }
 
-// Text written with LF line breaks is encoded in pieces of this many code
-// units.
-constexpr qsizetype LfPieceLength = 1 << 20;
+// Text is encoded in pieces of this many code units.
+constexpr qsizetype EncodePieceLength = 1 << 20;
 
 } // namespace
 
@@ -291,36 +140,15 @@ QString TEncoding::DisplayName() const
 
 TDecodedText DecodeText(const QByteArray &bytes, const QString &ansiCodeset, const QString &legacyCodeset)
 {
-    TDecodedText result;
-    const char *data = bytes.constData();
-    const qsizetype size = bytes.size();
-    const auto startsWith = [&](std::initializer_list<unsigned char> signature) {
-        if (size < qsizetype(signature.size()))
-            return false;
-        qsizetype i = 0;
-        for (unsigned char b : signature)
-            if (static_cast<unsigned char>(data[i++]) != b)
-                return false;
-        return true;
-    };
-    QString text;
-    qsizetype &undecodable = result.UndecodableBytes;
-    if (startsWith({0xEF, 0xBB, 0xBF})) {
-        result.Encoding = {TEncoding::UTF8, {}};
-        undecodable = DecodeUtf8(data + 3, size - 3, text);
-    } else if (startsWith({0xFF, 0xFE})) {
-        result.Encoding = {TEncoding::UTF16LE, {}};
-        undecodable = DecodeUtf16(data + 2, size - 2, false, text);
-    } else if (startsWith({0xFE, 0xFF})) {
-        result.Encoding = {TEncoding::UTF16BE, {}};
-        undecodable = DecodeUtf16(data + 2, size - 2, true, text);
-    } else {
-        result.Encoding = TEncoding::AnsiOf(ansiCodeset);
-        undecodable = IsUtf8Name(ansiCodeset) ? DecodeUnsigned(data, size, legacyCodeset, text, result.Encoding)
-                                              : DecodeInCodePage(data, size, ansiCodeset, text);
-    }
-    result.Text = NormaliseText(std::move(text), result.LineBreaks);
-    return result;
+    qsizetype at = 0;
+    const TByteSource source{[&](char *buffer, qsizetype size) {
+                                 const qsizetype got = std::min(size, bytes.size() - at);
+                                 std::memcpy(buffer, bytes.constData() + at, size_t(got));
+                                 at += got;
+                                 return got;
+                             },
+                             [&] { at = 0; }, bytes.size()};
+    return DecodeTextInPieces(source, ansiCodeset, legacyCodeset, std::numeric_limits<qint64>::max() / 4);
 }
 
 // QString::replace moves the rest of the text for every batch of matches,
@@ -356,22 +184,20 @@ QString WithCrLfBreaks(const QString &text)
 QByteArray EncodeText(QStringView text, const TEncoding &encoding, TLineBreaks lineBreaks)
 {
     QByteArray result = SignatureOf(encoding);
-    if (lineBreaks == TLineBreaks::CrLf) {
-        if (!AppendEncoded(result, text, encoding))
-            throw EUnencodableText(encoding);
-        return result;
-    }
-    // Every CR LF is written as LF, a piece at a time, so that the copy
-    // stays small. A piece never ends inside a surrogate pair or between the
-    // CR and the LF of a line break, nor before a combining mark (Big5-HKSCS
-    // has codes for a letter with its mark).
+    // A piece at a time, so that a long save can be cancelled, and a copy
+    // with every CR LF written as LF stays small. A piece never ends inside
+    // a surrogate pair or between the CR and the LF of a line break, nor
+    // before a combining mark (Big5-HKSCS has codes for a letter with its
+    // mark).
     for (qsizetype start = 0; start < text.size();) {
         TProgress::Step(start, text.size());
-        qsizetype end = std::min(start + LfPieceLength, text.size());
+        qsizetype end = std::min(start + EncodePieceLength, text.size());
         while (end < text.size() && end > start + 1 && (text[end - 1].isHighSurrogate() || text[end - 1] == u'\r' ||
                                                          text[end].isMark()))
             --end;
-        if (!AppendEncoded(result, WithLfBreaks(text.sliced(start, end - start).toString()), encoding))
+        const QStringView piece = text.sliced(start, end - start);
+        if (!(lineBreaks == TLineBreaks::Lf ? AppendEncoded(result, WithLfBreaks(piece.toString()), encoding)
+                                            : AppendEncoded(result, piece, encoding)))
             throw EUnencodableText(encoding);
         start = end;
     }

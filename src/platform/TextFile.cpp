@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/Exceptions.h"
 #include "platform/InPlaceWriteGuard.h"
@@ -42,6 +43,7 @@ public:
     }
     bool Valid() const { return FFd >= 0; }
     int Get() const { return FFd; }
+    int Release() { return std::exchange(FFd, -1); }
     // Closes now, for the error a close may report.
     bool Close()
     {
@@ -505,8 +507,7 @@ qint64 MaxFileBytesForText(qint64 capacity)
     return std::max(4 * capacity, 3 * capacity + 3);
 }
 
-TFileContent ReadFileContent(const QString &path, qint64 maxBytes,
-                             const std::function<void(QByteArrayView read)> &inspect)
+TFileReader::TFileReader(const QString &path, qint64 maxBytes)
 {
     const QByteArray name = NativeFileName(path);
     // Looking before opening keeps a device from being opened at all; the
@@ -527,10 +528,43 @@ TFileContent ReadFileContent(const QString &path, qint64 maxBytes,
     if (::fstat(fd.Get(), &status) != 0)
         FailOpen(path, errno);
     check();
-    TFileContent content{{}, IdentityOf(path, IsSymLink(name), status)};
+    FIdentity = IdentityOf(path, IsSymLink(name), status);
+    FFd = fd.Release();
+}
+
+TFileReader::~TFileReader()
+{
+    if (FFd >= 0)
+        ::close(FFd);
+}
+
+qsizetype TFileReader::Read(char *buffer, qsizetype size)
+{
+    for (;;) {
+        const ssize_t got = ::read(FFd, buffer, size_t(size));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            FailOpen(FIdentity.Path, errno);
+        return got;
+    }
+}
+
+void TFileReader::Rewind()
+{
+    if (::lseek(FFd, 0, SEEK_SET) != 0)
+        FailOpen(FIdentity.Path, errno);
+}
+
+TFileContent ReadFileContent(const QString &path, qint64 maxBytes,
+                             const std::function<void(QByteArrayView read)> &inspect)
+{
+    TFileReader file(path, maxBytes);
+    TFileContent content{{}, file.Identity()};
+    const qint64 size = file.Identity().Size;
     QByteArray &bytes = content.Bytes;
     // The size is a hint: a /proc file says 0, a growing file says too little.
-    bytes.resize(qsizetype(std::min<qint64>(status.st_size, maxBytes)) + 1);
+    bytes.resize(qsizetype(std::min<qint64>(size, maxBytes)) + 1);
     qsizetype used = 0;
     for (;;) {
         if (used == bytes.size()) {
@@ -538,12 +572,8 @@ TFileContent ReadFileContent(const QString &path, qint64 maxBytes,
                 throw EOutOfResources(CapacityMessage);
             bytes.resize(qsizetype(std::min<qint64>(qint64(used) * 2 + 4096, maxBytes + 1)));
         }
-        TProgress::Step(used, status.st_size);
-        const ssize_t got = ::read(fd.Get(), bytes.data() + used, size_t(std::min(bytes.size() - used, IoPieceLength)));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            FailOpen(path, errno);
+        TProgress::Step(used, size);
+        const qsizetype got = file.Read(bytes.data() + used, std::min(bytes.size() - used, IoPieceLength));
         if (got == 0)
             break;
         used += got;

@@ -62,6 +62,24 @@ struct TFileContent {
 // the read by raising.
 TFileContent ReadFileContent(const QString &path, qint64 maxBytes,
                              const std::function<void(QByteArrayView read)> &inspect = {});
+// A regular file opened for reading a piece at a time, refused as
+// ReadFileContent refuses it before reading.
+class TFileReader {
+public:
+    TFileReader(const QString &path, qint64 maxBytes);
+    ~TFileReader();
+    TFileReader(const TFileReader &) = delete;
+    TFileReader &operator=(const TFileReader &) = delete;
+    const TFileIdentity &Identity() const { return FIdentity; }
+    // Up to size of the next bytes; 0 at the end. Raises EFOpenError.
+    qsizetype Read(char *buffer, qsizetype size);
+    // Back to the first byte.
+    void Rewind();
+
+private:
+    int FFd = -1;
+    TFileIdentity FIdentity;
+};
 // The largest file whose text can fit in capacity UTF-16 code units, so that
 // a larger one is refused unread. The densest encodings read: GB18030, four
 // bytes for one code unit, without signature; UTF-8, three bytes for one,

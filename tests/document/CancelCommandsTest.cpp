@@ -84,6 +84,30 @@ TEST_F(CancelCommandsTest, CancelledOpenKeepsThePreviousDocument)
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("doc.txt - Scrivane"));
 }
 
+// A file of several pieces, cancelled at every report of its reading,
+// decoding and line indexing, until the open is let through.
+TEST_F(CancelCommandsTest, OpenCancelledWhileDecodingKeepsThePreviousDocument)
+{
+    OpenEditedDocument(QStringLiteral("first document\r\n"));
+    const QString text = LongText() + QStringLiteral("\n") + LongText();
+    WriteBytes(PathOf("large.txt"), text.toUtf8());
+    const TDocumentState before = StateOf(*Form);
+    int cancelAt = 1;
+    for (;; ++cancelAt) {
+        Dialogs.MessageBoxAnswers.push_back(IDNO);
+        Dialogs.OpenAnswers.push_back(PathOf("large.txt"));
+        TScriptedProgress progress(cancelAt);
+        if (RunGuarded([&] { Form->FileOpen->Click(); }))
+            break;
+        ASSERT_TRUE(StateOf(*Form) == before) << cancelAt;
+        EXPECT_EQ(Form->windowTitle(), QStringLiteral("doc.txt - Scrivane"));
+    }
+    // A report before each of the file's pieces of a megabyte.
+    EXPECT_GE(cancelAt, 4);
+    EXPECT_EQ(Form->Memo1->Text(), WithCrLfBreaks(text));
+    EXPECT_EQ(Form->FileName(), PathOf("large.txt"));
+}
+
 TEST_F(CancelCommandsTest, CancelledSaveLeavesTheOldFileAndTheDocumentModified)
 {
     OpenEditedDocument(LongText());

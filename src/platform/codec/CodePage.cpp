@@ -122,9 +122,12 @@ class TTableCodePage : public TCodePage {
 public:
     static std::unique_ptr<TTableCodePage> Build(const QByteArray &codeset);
 
-    qsizetype Decode(QByteArrayView bytes, QString &text) const override;
+    std::unique_ptr<TCodePageDecoder> PieceDecoder() const override;
     qsizetype Encode(QStringView text, QByteArray &bytes) const override;
     const QList<uint> &Aliases() const { return FAliases; }
+    // Decodes up to a lead byte that ends a piece but not the file; returns
+    // how many bytes were decoded.
+    qsizetype DecodePiece(QByteArrayView bytes, bool last, QString &text, qsizetype &escaped) const;
 
 private:
     static constexpr char32_t NoChar = 0xFFFFFFFF;
@@ -234,7 +237,24 @@ std::unique_ptr<TTableCodePage> TTableCodePage::Build(const QByteArray &codeset)
     return page;
 }
 
-qsizetype TTableCodePage::Decode(QByteArrayView bytes, QString &text) const
+class TTablePieceDecoder : public TCodePageDecoder {
+public:
+    explicit TTablePieceDecoder(const TTableCodePage &page) : FPage(page) {}
+    qsizetype Decode(QByteArrayView piece, bool last, QString &text) override
+    {
+        return FPage.DecodePiece(piece, last, text, Escaped);
+    }
+
+private:
+    const TTableCodePage &FPage;
+};
+
+std::unique_ptr<TCodePageDecoder> TTableCodePage::PieceDecoder() const
+{
+    return std::make_unique<TTablePieceDecoder>(*this);
+}
+
+qsizetype TTableCodePage::DecodePiece(QByteArrayView bytes, bool last, QString &text, qsizetype &escaped) const
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const qsizetype n = bytes.size();
@@ -242,11 +262,13 @@ qsizetype TTableCodePage::Decode(QByteArrayView bytes, QString &text) const
     text.resize(used + 2 * n); // at most two code units per byte
     char16_t *start = reinterpret_cast<char16_t *>(text.data());
     char16_t *out = start + used;
-    qsizetype escaped = 0;
-    for (qsizetype i = 0; i < n;) {
+    qsizetype i = 0;
+    while (i < n) {
         char32_t c = FSingle[p[i]];
         int length = 1;
         if (c == Lead) {
+            if (i + 1 == n && !last)
+                break;
             c = i + 1 < n ? FDouble[p[i] << 8 | p[i + 1]] : NoChar;
             length = 2;
         }
@@ -263,7 +285,7 @@ qsizetype TTableCodePage::Decode(QByteArrayView bytes, QString &text) const
         i += length;
     }
     text.truncate(out - start);
-    return escaped;
+    return i;
 }
 
 // The longest code of several characters that text continues with at i;
@@ -378,7 +400,7 @@ void EscapeUndecodable(const void *context, UConverterToUnicodeArgs *args, const
 
 class TGb18030 : public TCodePage {
 public:
-    qsizetype Decode(QByteArrayView bytes, QString &text) const override;
+    std::unique_ptr<TCodePageDecoder> PieceDecoder() const override;
     qsizetype Encode(QStringView text, QByteArray &bytes) const override;
     static TConverter Open();
 
@@ -393,23 +415,37 @@ TConverter TGb18030::Open()
     return U_SUCCESS(error) ? std::move(converter) : nullptr;
 }
 
-qsizetype TGb18030::Decode(QByteArrayView bytes, QString &text) const
+// ICU keeps the bytes of a code split between pieces until the next one.
+class TGb18030PieceDecoder : public TCodePageDecoder {
+public:
+    TGb18030PieceDecoder() : FConverter(TGb18030::Open())
+    {
+        UErrorCode error = U_ZERO_ERROR;
+        ucnv_setToUCallBack(FConverter.get(), EscapeUndecodable, &Escaped, nullptr, nullptr, &error);
+    }
+    qsizetype Decode(QByteArrayView piece, bool last, QString &text) override
+    {
+        const qsizetype used = text.size();
+        // One code unit per byte at most: two for a four-byte code.
+        const qsizetype room = piece.size() + 16;
+        text.resize(used + room);
+        UChar *start = reinterpret_cast<UChar *>(text.data()) + used;
+        UChar *out = start;
+        const char *in = piece.data();
+        UErrorCode error = U_ZERO_ERROR;
+        ucnv_toUnicode(FConverter.get(), &out, start + room, &in, piece.data() + piece.size(), nullptr, last, &error);
+        ExchangeFor2022(reinterpret_cast<char16_t *>(start), reinterpret_cast<char16_t *>(out));
+        text.truncate(used + (out - start));
+        return piece.size();
+    }
+
+private:
+    TConverter FConverter;
+};
+
+std::unique_ptr<TCodePageDecoder> TGb18030::PieceDecoder() const
 {
-    const TConverter converter = Open();
-    qsizetype escaped = 0;
-    UErrorCode error = U_ZERO_ERROR;
-    ucnv_setToUCallBack(converter.get(), EscapeUndecodable, &escaped, nullptr, nullptr, &error);
-    const qsizetype used = text.size();
-    // One code unit per byte at most: two for a four-byte code.
-    text.resize(used + bytes.size() + 16);
-    UChar *start = reinterpret_cast<UChar *>(text.data()) + used;
-    UChar *out = start;
-    const char *in = bytes.data();
-    ucnv_toUnicode(converter.get(), &out, start + bytes.size() + 16, &in, bytes.data() + bytes.size(), nullptr, true,
-                   &error);
-    ExchangeFor2022(reinterpret_cast<char16_t *>(start), reinterpret_cast<char16_t *>(out));
-    text.truncate(used + (out - start));
-    return escaped;
+    return std::make_unique<TGb18030PieceDecoder>();
 }
 
 bool TGb18030::EncodeRun(UConverter *converter, QStringView run, QByteArray &bytes)
@@ -473,6 +509,13 @@ std::unique_ptr<TCodePage> MakeCodePage(const QByteArray &name)
 }
 
 } // namespace
+
+qsizetype TCodePage::Decode(QByteArrayView bytes, QString &text) const
+{
+    const std::unique_ptr<TCodePageDecoder> decoder = PieceDecoder();
+    decoder->Decode(bytes, true, text);
+    return decoder->Escaped;
+}
 
 const TCodePage *CodePageOf(const QString &codeset)
 {

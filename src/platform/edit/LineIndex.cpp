@@ -38,6 +38,13 @@ void TLineIndex::Build(QStringView text)
     FGapStart = FGapEnd = qsizetype(FStarts.size());
 }
 
+void TLineIndex::Adopt(std::vector<std::uint32_t> starts, qsizetype textLength)
+{
+    FStarts = std::move(starts);
+    FTextLength = textLength;
+    FGapStart = FGapEnd = qsizetype(FStarts.size());
+}
+
 qsizetype TLineIndex::Start(int line) const
 {
     return line <= 0 ? 0 : StartAt(line - 1);

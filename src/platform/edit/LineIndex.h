@@ -17,6 +17,9 @@ class TLineIndex {
 public:
     // Rebuilds the index in one pass.
     void Build(QStringView text);
+    // Takes over the starts after line 0, in order, of a text of textLength
+    // units, counted by whoever made the text.
+    void Adopt(std::vector<std::uint32_t> starts, qsizetype textLength);
     // Brings the index up to date after `buffer` had `removed` units at
     // `offset` replaced by `inserted` units.
     void Update(const TTextBuffer &buffer, qsizetype offset, qsizetype removed, qsizetype inserted);

@@ -1,0 +1,466 @@
+#include "platform/codec/PieceDecoding.h"
+
+#include <QStringDecoder>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <sys/mman.h>
+
+#include "platform/Exceptions.h"
+#include "platform/codec/ByteEscapes.h"
+#include "platform/codec/CodePage.h"
+#include "platform/progress/Progress.h"
+
+namespace {
+
+const QString CapacityMessage = QStringLiteral("Text exceeds memo capacity");
+
+// ---------------------------------------------------------------------------
+// Decoders of the encodings without a code page
+
+// A run of valid UTF-8; a signature inside the text is text and stays.
+void AppendValidUtf8(QString &text, QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    text += decoder.decode(bytes);
+}
+
+// The bytes of the piece up to a character its end cuts short: a lead byte
+// among the last three whose sequence needs bytes beyond the piece.
+qsizetype CompleteUtf8Length(QByteArrayView piece)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(piece.data());
+    const qsizetype n = piece.size();
+    for (qsizetype i = n - 1; i >= 0 && i >= n - 3; --i) {
+        if ((p[i] & 0xC0) == 0x80)
+            continue;
+        const qsizetype length = p[i] >= 0xF0 ? 4 : p[i] >= 0xE0 ? 3 : p[i] >= 0xC0 ? 2 : 1;
+        return i + length > n ? i : n;
+    }
+    return n;
+}
+
+class TUtf8Decoder : public TCodePageDecoder {
+public:
+    qsizetype Decode(QByteArrayView piece, bool last, QString &text) override
+    {
+        const QByteArrayView bytes = piece.first(last ? piece.size() : CompleteUtf8Length(piece));
+        // Most files are valid: one pass through Qt, straight into the text.
+        QStringDecoder decoder(QStringConverter::Utf8,
+                               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        const qsizetype used = text.size();
+        text.resize(used + decoder.requiredSpace(bytes.size()));
+        const QChar *end = decoder.appendToBuffer(text.data() + used, bytes);
+        text.truncate(end - text.constData());
+        if (decoder.hasError()) {
+            text.truncate(used);
+            AppendWithEscapes(bytes, text);
+        }
+        return bytes.size();
+    }
+
+private:
+    void AppendWithEscapes(QByteArrayView bytes, QString &text)
+    {
+        const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+        const qsizetype size = bytes.size();
+        qsizetype runStart = 0;
+        for (qsizetype i = 0; i < size;) {
+            if (const int length = ValidUtf8SequenceLength(p + i, size - i)) {
+                i += length;
+                continue;
+            }
+            AppendValidUtf8(text, bytes.sliced(runStart, i - runStart));
+            text += QChar(EscapeOfByte(p[i]));
+            ++Escaped;
+            runStart = ++i;
+        }
+        AppendValidUtf8(text, bytes.sliced(runStart));
+    }
+};
+
+// A lone surrogate is kept as its two bytes, a last odd byte as itself. A
+// piece's odd byte, and a high surrogate at its end, wait for the next.
+class TUtf16Decoder : public TCodePageDecoder {
+public:
+    explicit TUtf16Decoder(bool bigEndian) : FBigEndian(bigEndian) {}
+    qsizetype Decode(QByteArrayView piece, bool last, QString &text) override
+    {
+        const auto *p = reinterpret_cast<const unsigned char *>(piece.data());
+        const auto unitAt = [&](qsizetype i) {
+            return FBigEndian ? char16_t(p[2 * i] << 8 | p[2 * i + 1]) : char16_t(p[2 * i + 1] << 8 | p[2 * i]);
+        };
+        qsizetype units = piece.size() / 2;
+        if (!last && units > 0 && QChar::isHighSurrogate(unitAt(units - 1)))
+            --units;
+        const qsizetype used = text.size();
+        text.resize(used + piece.size()); // at most one code unit per byte
+        char16_t *start = reinterpret_cast<char16_t *>(text.data());
+        char16_t *out = start + used;
+        for (qsizetype i = 0; i < units; ++i) {
+            const char16_t unit = unitAt(i);
+            if (QChar::isHighSurrogate(unit) && i + 1 < units && QChar::isLowSurrogate(unitAt(i + 1))) {
+                *out++ = unit;
+                *out++ = unitAt(++i);
+            } else if (QChar::isSurrogate(unit)) {
+                *out++ = EscapeOfByte(p[2 * i]);
+                *out++ = EscapeOfByte(p[2 * i + 1]);
+                Escaped += 2;
+            } else {
+                *out++ = unit;
+            }
+        }
+        qsizetype decoded = 2 * units;
+        if (last && piece.size() % 2 != 0) {
+            *out++ = EscapeOfByte(p[decoded++]);
+            ++Escaped;
+        }
+        text.truncate(out - start);
+        return decoded;
+    }
+
+private:
+    bool FBigEndian;
+};
+
+// A code page the system does not know keeps ASCII and escapes the rest.
+class TAsciiDecoder : public TCodePageDecoder {
+public:
+    qsizetype Decode(QByteArrayView piece, bool, QString &text) override
+    {
+        const qsizetype used = text.size();
+        text.resize(used + piece.size());
+        char16_t *out = reinterpret_cast<char16_t *>(text.data()) + used;
+        for (const char c : piece) {
+            const auto byte = static_cast<unsigned char>(c);
+            Escaped += byte >= 0x80;
+            *out++ = byte >= 0x80 ? EscapeOfByte(byte) : char16_t(byte);
+        }
+        return piece.size();
+    }
+};
+
+std::unique_ptr<TCodePageDecoder> DecoderOf(const TEncoding &encoding)
+{
+    if (IsUtf8Encoding(encoding))
+        return std::make_unique<TUtf8Decoder>();
+    if (encoding.kind != TEncoding::Ansi)
+        return std::make_unique<TUtf16Decoder>(encoding.kind == TEncoding::UTF16BE);
+    if (const TCodePage *page = CodePageOf(encoding.Codeset))
+        return page->PieceDecoder();
+    return std::make_unique<TAsciiDecoder>();
+}
+
+// ---------------------------------------------------------------------------
+// The text as it grows
+
+// Every CR LF, lone LF and lone CR becomes CR LF, in place as each piece is
+// added: a CR at the end waits for the next piece, which may start with its
+// LF. Counts the breaks for the file's dominant convention.
+class TTextSink {
+public:
+    // Collects the line starts when lineStarts is given.
+    TTextSink(qint64 expectedUnits, std::vector<std::uint32_t> *lineStarts) : FLineStarts(lineStarts)
+    {
+        FText.reserve(qsizetype(expectedUnits));
+    }
+    // The text, for a decoder to append to.
+    QString &Text() { return FText; }
+    // Makes the room for the next units of a large text before they are
+    // written: one call instead of a page fault for every page, which on a
+    // virtual machine costs more than decoding the page's text.
+    void Prefault(qsizetype units);
+    qsizetype Length() const { return FText.size(); }
+    void Settle(bool last);
+    // Counting goes on without keeping the text, for a reading that has
+    // passed the capacity but whose counts still choose the encoding.
+    void Discard();
+    qsizetype MultiByteCharacters() const;
+    TLineBreaks LineBreaks() const { return FLoneLfs > FCrLfs + FLoneCrs ? TLineBreaks::Lf : TLineBreaks::CrLf; }
+    QString Take();
+
+private:
+    QString FText;
+    std::vector<std::uint32_t> *FLineStarts;
+    qsizetype FSettled = 0;
+    qsizetype FDiscardedMultiByte = 0;
+    qsizetype FCrLfs = 0;
+    qsizetype FLoneCrs = 0;
+    qsizetype FLoneLfs = 0;
+};
+
+void TTextSink::Prefault(qsizetype units)
+{
+    constexpr quintptr Page = 4096;
+    constexpr qsizetype SmallestRange = 64 << 10;
+    const auto address = [this](qsizetype unit) { return reinterpret_cast<quintptr>(FText.constData() + unit); };
+    const quintptr begin = (address(FText.size()) + Page - 1) & ~(Page - 1);
+    const quintptr end = address(std::min(FText.size() + units, FText.capacity())) & ~(Page - 1);
+    if (end > begin && qsizetype(end - begin) >= SmallestRange)
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+}
+
+// Whether any of the four units at p is below 14 (CR is 13): a unit below
+// 0x8000 less 14 borrows its top bit, which the unit itself does not have.
+bool HasUnitBelow14(const char16_t *p)
+{
+    quint64 units;
+    std::memcpy(&units, p, sizeof units);
+    return ((units - 0x000E000E000E000Eull) & ~units & 0x8000800080008000ull) != 0;
+}
+
+void TTextSink::Settle(bool last)
+{
+    qsizetype end = FText.size();
+    char16_t *units = reinterpret_cast<char16_t *>(FText.data());
+    if (!last && end > FSettled && units[end - 1] == u'\r')
+        --end;
+    // The unit before the unsettled ones is never a CR: a settled text ends
+    // with the LF of a CR LF or with no line break at all. A line starts
+    // after every break, two units on from where the break will begin.
+    qsizetype lone = 0;
+    for (qsizetype i = FSettled; i < end; ++i) {
+        while (i + 4 <= end && !HasUnitBelow14(units + i))
+            i += 4;
+        if (i == end || units[i] > u'\r')
+            continue;
+        const bool crLf = units[i] == u'\r' && i + 1 < end && units[i + 1] == u'\n';
+        if (!crLf && units[i] != u'\r' && units[i] != u'\n')
+            continue;
+        if (FLineStarts)
+            FLineStarts->push_back(std::uint32_t(i + lone + 2));
+        if (crLf) {
+            ++FCrLfs;
+            ++i;
+        } else {
+            ++(units[i] == u'\r' ? FLoneCrs : FLoneLfs);
+            ++lone;
+        }
+    }
+    if (lone > 0) {
+        const qsizetype held = FText.size() - end;
+        FText.resize(FText.size() + lone);
+        units = reinterpret_cast<char16_t *>(FText.data());
+        std::memmove(units + end + lone, units + end, size_t(held) * sizeof(char16_t));
+        // From the back, so that every unit is moved once; the unit after
+        // the one moved may already be overwritten, so it is remembered.
+        char16_t *out = units + end + lone;
+        char16_t after = 0;
+        for (qsizetype i = end - 1; i >= FSettled; --i) {
+            const char16_t c = units[i];
+            const bool loneCr = c == u'\r' && after != u'\n';
+            const bool loneLf = c == u'\n' && (i == FSettled || units[i - 1] != u'\r');
+            if (loneCr || loneLf) {
+                *--out = u'\n';
+                *--out = u'\r';
+            } else {
+                *--out = c;
+            }
+            after = c;
+        }
+        end += lone;
+    }
+    FSettled = end;
+}
+
+// A character of more than one byte in UTF-8 is a code unit from U+0080 on
+// that is no low surrogate; the escapes of undecodable bytes are low
+// surrogates.
+qsizetype MultiByteCharactersIn(QStringView text)
+{
+    qsizetype count = 0;
+    for (const QChar c : text)
+        count += c.unicode() >= 0x80 && !c.isLowSurrogate();
+    return count;
+}
+
+void TTextSink::Discard()
+{
+    FDiscardedMultiByte += MultiByteCharactersIn(FText);
+    if (FLineStarts)
+        *FLineStarts = {};
+    FText.clear();
+    FText.squeeze();
+    FSettled = 0;
+}
+
+qsizetype TTextSink::MultiByteCharacters() const
+{
+    return FDiscardedMultiByte + MultiByteCharactersIn(FText);
+}
+
+QString TTextSink::Take()
+{
+    // Gives back the room reserved beyond the text; a large block shrinks
+    // where it lies.
+    FText.squeeze();
+    return std::exchange(FText, QString());
+}
+
+// ---------------------------------------------------------------------------
+// Readings
+
+// One reading of the source in one encoding.
+struct TReading {
+    QString Text;
+    std::vector<std::uint32_t> LineStarts;
+    TLineBreaks LineBreaks = TLineBreaks::CrLf;
+    qsizetype Escaped = 0;
+    qsizetype MultiByteCharacters = 0;
+    bool PassedCapacity = false;
+};
+
+// Whether a reading that has passed the capacity is certainly refused,
+// from what it has counted and the bytes still to come.
+using TRefusal = std::function<bool(qsizetype escaped, qsizetype multiByte, qint64 bytesLeft)>;
+
+// How a source is read: up to which length of text, in pieces of which
+// length, and whether the line starts are counted on the way.
+struct TReadOptions {
+    qint64 Capacity;
+    qsizetype PieceLength;
+    std::vector<std::uint32_t> *LineStarts;
+};
+
+// Reads the whole source from its first byte, the first `skip` bytes (a
+// signature) left out. The bytes a piece's decoder leaves (at most a few)
+// go before the next piece.
+TReading Read(const TByteSource &source, qsizetype skip, TCodePageDecoder &decoder, const TReadOptions &options,
+              const TRefusal &refused)
+{
+    source.Rewind();
+    // A small text is read in one small piece; the size is only a hint.
+    const qsizetype pieceLength =
+        qsizetype(std::min<qint64>(options.PieceLength, std::max<qint64>(source.Size + 1, 1 << 16)));
+    constexpr qsizetype CarryRoom = 8;
+    QByteArray buffer(pieceLength + CarryRoom, Qt::Uninitialized);
+    TReading reading;
+    TTextSink sink(std::min(source.Size, options.Capacity + 1), options.LineStarts ? &reading.LineStarts : nullptr);
+    qint64 read = 0;
+    qsizetype carried = 0;
+    for (bool last = false; !last;) {
+        TProgress::Step(read, source.Size);
+        const qsizetype got = source.Read(buffer.data() + carried, pieceLength);
+        last = got == 0;
+        read += got;
+        qsizetype begin = std::min<qsizetype>(skip, carried + got);
+        skip -= begin;
+        const qsizetype available = carried + got - begin;
+        // At most two units for a byte: a byte of its own and a CR added.
+        sink.Prefault(2 * available);
+        const qsizetype decoded = decoder.Decode(QByteArrayView(buffer.constData() + begin, available), last,
+                                                 sink.Text());
+        carried = available - decoded;
+        std::memmove(buffer.data(), buffer.constData() + begin + decoded, size_t(carried));
+        if (!reading.PassedCapacity) {
+            sink.Settle(last);
+            if (sink.Length() <= options.Capacity)
+                continue;
+            reading.PassedCapacity = true;
+        }
+        sink.Discard();
+        if (refused(decoder.Escaped, sink.MultiByteCharacters(), std::max<qint64>(0, source.Size - read)))
+            throw EOutOfResources(CapacityMessage);
+    }
+    reading.Escaped = decoder.Escaped;
+    reading.MultiByteCharacters = sink.MultiByteCharacters();
+    reading.LineBreaks = sink.LineBreaks();
+    reading.Text = sink.Take();
+    return reading;
+}
+
+const TRefusal AlwaysRefused = [](qsizetype, qsizetype, qint64) { return true; };
+
+TReading ReadIn(const TEncoding &encoding, const TByteSource &source, qsizetype skip, const TReadOptions &options,
+                const TRefusal &refused = AlwaysRefused)
+{
+    const std::unique_ptr<TCodePageDecoder> decoder = DecoderOf(encoding);
+    return Read(source, skip, *decoder, options, refused);
+}
+
+// The reading chosen, its line starts given to the caller who asked.
+TDecodedText Decoded(TReading reading, const TEncoding &encoding, const TReadOptions &options)
+{
+    if (reading.PassedCapacity)
+        throw EOutOfResources(CapacityMessage);
+    if (options.LineStarts)
+        *options.LineStarts = std::move(reading.LineStarts);
+    return {std::move(reading.Text), encoding, reading.LineBreaks, reading.Escaped};
+}
+
+// A file without signature in a UTF-8 code page: UTF-8, or the user's
+// legacy code page when fewer of its bytes are undecodable there. A file
+// with more valid UTF-8 characters of several bytes than stray bytes stays
+// UTF-8: a code page that reads every byte (CP1252) would otherwise turn a
+// UTF-8 file with one stray byte into nonsense. A reading that passes the
+// capacity goes on counting while the other may still be chosen; a file
+// that is valid UTF-8 up to the capacity is taken for UTF-8 and refused.
+TDecodedText DecodeUnsigned(const TByteSource &source, const TEncoding &ansi, const QString &legacyCodeset,
+                            const TReadOptions &options)
+{
+    const TRefusal staysUtf8 = [&](qsizetype escaped, qsizetype multiByte, qint64 bytesLeft) {
+        return legacyCodeset.isEmpty() || escaped == 0 || multiByte > escaped + bytesLeft;
+    };
+    TReading utf8 = ReadIn(ansi, source, 0, options, staysUtf8);
+    if (utf8.Escaped == 0 || legacyCodeset.isEmpty() || utf8.MultiByteCharacters > utf8.Escaped)
+        return Decoded(std::move(utf8), ansi, options);
+    const TEncoding legacy = TEncoding::AnsiOf(legacyCodeset);
+    TReading inLegacy = ReadIn(legacy, source, 0, options, [](qsizetype, qsizetype, qint64) { return false; });
+    if (inLegacy.Escaped >= utf8.Escaped)
+        return Decoded(std::move(utf8), ansi, options);
+    return Decoded(std::move(inLegacy), legacy, options);
+}
+
+// The first bytes, for the signature.
+QByteArray HeadOf(const TByteSource &source)
+{
+    source.Rewind();
+    QByteArray head(3, Qt::Uninitialized);
+    qsizetype used = 0;
+    while (used < head.size())
+        if (const qsizetype got = source.Read(head.data() + used, head.size() - used))
+            used += got;
+        else
+            break;
+    head.truncate(used);
+    return head;
+}
+
+} // namespace
+
+TDecodedText DecodeTextInPieces(const TByteSource &source, const QString &ansiCodeset, const QString &legacyCodeset,
+                                qint64 capacity, qsizetype pieceLength, std::vector<std::uint32_t> *lineStarts)
+{
+    const TReadOptions options{capacity, pieceLength, lineStarts};
+    const QByteArray head = HeadOf(source);
+    const auto read = [&](TEncoding encoding, qsizetype signatureLength) {
+        return Decoded(ReadIn(encoding, source, signatureLength, options), encoding, options);
+    };
+    if (head.startsWith("\xEF\xBB\xBF"))
+        return read({TEncoding::UTF8, {}}, 3);
+    const bool littleEndian = head.startsWith("\xFF\xFE");
+    if (littleEndian || head.startsWith("\xFE\xFF")) {
+        // Every two bytes give at least one code unit.
+        if ((source.Size - 2) / 2 > capacity)
+            throw EOutOfResources(CapacityMessage);
+        return read({littleEndian ? TEncoding::UTF16LE : TEncoding::UTF16BE, {}}, 2);
+    }
+    const TEncoding ansi = TEncoding::AnsiOf(ansiCodeset);
+    if (IsUtf8Encoding(ansi))
+        return DecodeUnsigned(source, ansi, legacyCodeset, options);
+    return read(ansi, 0);
+}
+
+TDecodedFile ReadTextFile(const QString &path, qint64 capacity, const QString &ansiCodeset,
+                          const QString &legacyCodeset)
+{
+    TFileReader file(path, MaxFileBytesForText(capacity));
+    const TByteSource source{[&](char *buffer, qsizetype size) { return file.Read(buffer, size); },
+                             [&] { file.Rewind(); }, file.Identity().Size};
+    TDecodedFile result;
+    result.Decoded = DecodeTextInPieces(source, ansiCodeset, legacyCodeset, capacity, TextPieceLength,
+                                        &result.LineStarts);
+    result.Identity = file.Identity();
+    return result;
+}

@@ -1,0 +1,174 @@
+// A file decoded a piece at a time gives exactly the text decoding it whole
+// gives, wherever the pieces end: inside a character of several bytes, a
+// surrogate pair, a CR LF or a run of undecodable bytes. A file too large
+// is refused without reading it all.
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "Fixtures.h"
+#include "platform/Exceptions.h"
+#include "platform/Memo.h"
+#include "platform/codec/PieceDecoding.h"
+
+namespace {
+
+TByteSource SourceOf(const QByteArray &bytes, qsizetype &at)
+{
+    return {[&bytes, &at](char *buffer, qsizetype size) {
+                const qsizetype got = std::min(size, bytes.size() - at);
+                std::copy_n(bytes.constData() + at, got, buffer);
+                at += got;
+                return got;
+            },
+            [&at] { at = 0; }, bytes.size()};
+}
+
+// Also checks the line starts counted on the way: one after every LF of
+// the text, where every line break is CR LF.
+TDecodedText DecodedInPieces(const QByteArray &bytes, const QString &ansi, const QString &legacy,
+                             qsizetype pieceLength)
+{
+    qsizetype at = 0;
+    std::vector<std::uint32_t> lineStarts;
+    TDecodedText decoded =
+        DecodeTextInPieces(SourceOf(bytes, at), ansi, legacy, TMemo::Capacity, pieceLength, &lineStarts);
+    std::vector<std::uint32_t> afterLineFeeds;
+    for (qsizetype i = 0; i < decoded.Text.size(); ++i)
+        if (decoded.Text[i] == u'\n')
+            afterLineFeeds.push_back(std::uint32_t(i + 1));
+    EXPECT_EQ(lineStarts, afterLineFeeds) << pieceLength;
+    return decoded;
+}
+
+// Text with every kind of line break and characters of one to four bytes
+// (or units), in the encoding, with undecodable bytes among them.
+QByteArray MixedFile(QRandomGenerator &random, const QByteArray &signature, const QList<QByteArray> &parts)
+{
+    QByteArray bytes = signature;
+    for (int i = 0; i < 200; ++i)
+        bytes += parts[random.bounded(int(parts.size()))];
+    return bytes;
+}
+
+QList<QByteArray> Utf16Parts(bool bigEndian)
+{
+    QList<QByteArray> parts;
+    for (const QString &text : {QStringLiteral("a"), QStringLiteral("中"), QStringLiteral("\r\n"), QStringLiteral("\r"),
+                                QStringLiteral("\n"), QStringLiteral("\U0001F600"), QStringLiteral("\u00E9")}) {
+        QByteArray bytes;
+        for (const QChar c : text)
+            bytes += bigEndian ? QByteArray{char(c.unicode() >> 8), char(c.unicode() & 0xFF)}
+                               : QByteArray{char(c.unicode() & 0xFF), char(c.unicode() >> 8)};
+        parts << bytes;
+    }
+    parts << (bigEndian ? QByteArray("\xD8\x3D", 2) : QByteArray("\x3D\xD8", 2)); // a lone high surrogate
+    parts << (bigEndian ? QByteArray("\xDC\x00", 2) : QByteArray("\x00\xDC", 2)); // a lone low surrogate
+    return parts;
+}
+
+TEST(PieceDecoding, EveryPieceLengthGivesTheTextOfTheWhole)
+{
+    const QList<QByteArray> ascii{"a", "Z ", "\r\n", "\r", "\n"};
+    const QList<QByteArray> utf8 = ascii + QList<QByteArray>{"\xE4\xB8\xAD", "\xC3\xA9", "\xF0\x9F\x98\x80",
+                                                              "\xEF\xBB\xBF", "\x80", "\xE4\xB8", "\xFF", "\xF0\x9F"};
+    const QList<QByteArray> gbk = ascii + QList<QByteArray>{"\xD6\xD0", "\xCE\xC4", "\x81", "\xFF", "\xA1"};
+    const QList<QByteArray> gb18030 = gbk + QList<QByteArray>{"\x81\x30\x81\x30", "\x95\x32\x82\x36", "\x81\x30"};
+    const QList<QByteArray> big5 = ascii + QList<QByteArray>{"\xA4\xA4", "\x88\x62", "\x88\x64", "\xF9\xF9", "\xA4"};
+    const struct {
+        QByteArray Signature;
+        QList<QByteArray> Parts;
+        QString Ansi;
+        QString Legacy;
+    } cases[] = {
+        {"\xEF\xBB\xBF", utf8, "UTF-8", "GB18030"},
+        {{}, utf8, "UTF-8", "GB18030"},
+        {{}, utf8 + gbk + gbk, "UTF-8", "GB18030"}, // mostly GB18030: read in the legacy code page
+        {{}, utf8, "UTF-8", {}},
+        {"\xFF\xFE", Utf16Parts(false), "UTF-8", {}},
+        {"\xFE\xFF", Utf16Parts(true), "UTF-8", {}},
+        {{}, gbk, "GBK", {}},
+        {{}, gb18030, "GB18030", {}},
+        {{}, big5, "BIG5-HKSCS", {}},
+        {{}, utf8, "CP1252", {}},
+        {{}, utf8, "NO-SUCH-CODE-PAGE", {}},
+    };
+    QRandomGenerator random(21);
+    QSet<QString> encodings;
+    for (const auto &c : cases) {
+        for (int file = 0; file < 20; ++file) {
+            QByteArray bytes = MixedFile(random, c.Signature, c.Parts);
+            if (c.Signature.startsWith('\xFF') || c.Signature.startsWith('\xFE'))
+                bytes += QByteArray(file % 2, 'x'); // odd length
+            SCOPED_TRACE(bytes.toHex().toStdString() + " in " + c.Ansi.toStdString());
+            const TDecodedText whole = DecodedInPieces(bytes, c.Ansi, c.Legacy, bytes.size() + 1);
+            encodings << whole.Encoding.DisplayName();
+            EXPECT_EQ(whole.Text, DecodeText(bytes, c.Ansi, c.Legacy).Text);
+            const qsizetype pieceLengths[] = {1, 2, 3, random.bounded(4, 64)};
+            for (const qsizetype pieceLength : pieceLengths) {
+                const TDecodedText pieces = DecodedInPieces(bytes, c.Ansi, c.Legacy, pieceLength);
+                ASSERT_EQ(pieces.Text, whole.Text) << pieceLength;
+                EXPECT_EQ(pieces.Encoding, whole.Encoding);
+                EXPECT_EQ(pieces.LineBreaks, whole.LineBreaks);
+                EXPECT_EQ(pieces.UndecodableBytes, whole.UndecodableBytes);
+            }
+        }
+    }
+    // Some files of mostly GB18030 bytes were read in the legacy code page.
+    EXPECT_TRUE(encodings.contains(QStringLiteral("GB18030")));
+}
+
+qint64 PeakResidentBytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
+
+QString CapacityRefusalOf(const QString &path, qint64 capacity)
+{
+    try {
+        ReadTextFile(path, capacity, QStringLiteral("UTF-8"), QStringLiteral("GB18030"));
+    } catch (const EOutOfResources &e) {
+        return e.Message();
+    }
+    return {};
+}
+
+// A UTF-16 file holds at least one code unit for every two bytes: one too
+// large is refused by its size, before anything but its signature is read.
+TEST(PieceDecoding, AUtf16FileBeyondTheCapacityIsRefusedUnread)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("sparse-utf16.txt");
+    WriteBytes(path, QByteArray("\xFF\xFE"));
+    ASSERT_EQ(truncate(QFile::encodeName(path).constData(), 2 * TMemo::Capacity + 4), 0);
+    const qint64 peakBefore = PeakResidentBytes();
+    EXPECT_EQ(CapacityRefusalOf(path, TMemo::Capacity), QStringLiteral("Text exceeds memo capacity"));
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_LT(PeakResidentBytes() - peakBefore, 64 << 20);
+#endif
+}
+
+// Zeros are valid UTF-8: the text passes the capacity with the bytes read
+// just beyond it, and the file is refused there.
+TEST(PieceDecoding, AUtf8FileBeyondTheCapacityIsRefusedWhenDecodingPassesIt)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("sparse.txt");
+    const qint64 capacity = 32 << 20;
+    WriteBytes(path, {});
+    ASSERT_EQ(truncate(QFile::encodeName(path).constData(), MaxFileBytesForText(capacity) - 1), 0);
+    const qint64 peakBefore = PeakResidentBytes();
+    EXPECT_EQ(CapacityRefusalOf(path, capacity), QStringLiteral("Text exceeds memo capacity"));
+#ifndef __SANITIZE_ADDRESS__
+    // The text up to the capacity, in UTF-16, and a piece.
+    EXPECT_LT(PeakResidentBytes() - peakBefore, 2 * capacity + (16 << 20));
+#endif
+}
+
+} // namespace
