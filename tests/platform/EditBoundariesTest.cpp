@@ -36,6 +36,9 @@ TEST(EditBoundariesTest, ClustersAreWhatTheUserSeesAsOneCharacter)
         {"two flags", U(U"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7"), 5, 4, 8},
         {"a skin tone", U(U"a\U0001F44D\U0001F3FDb"), 3, 1, 5},
         {"a ZWJ family", U(U"a\U0001F468\u200D\U0001F469\u200D\U0001F467b"), 4, 1, 9},
+        // Qt puts boundaries inside the pairs of a family behind Thai and a
+        // joiner; a pair stays whole.
+        {"a family behind Thai and a joiner", U(U"\u0E01\u200D\U0001F468\u200D\U0001F469"), 3, 2, 4},
         {"Thai with a vowel above", U(U"\u0E01\u0E34\u0E02"), 1, 0, 2},
         {"Thai with sara am", U(U"\u0E19\u0E33"), 1, 0, 2},
         {"Hangul jamo", U(U"\u1100\u1161\u11A8\u1100"), 2, 0, 3},

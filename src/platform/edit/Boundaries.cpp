@@ -26,15 +26,22 @@ struct TWindow {
     {
     }
     void SetPosition(qsizetype offset) { Finder.setPosition(int(offset - Start)); }
-    // A boundary found only because the window ends there is none.
+    // A boundary found only because the window ends there is none, nor is
+    // one between the halves of a surrogate pair, where Qt's rules put them
+    // in a joined emoji behind Thai and a joiner.
     qsizetype Found(int position, const TTextBuffer &buffer) const
     {
         if (position < 0)
             return -1;
         const qsizetype offset = Start + position;
-        if ((offset == Start && Start > 0) || (offset == End && End < buffer.Length()))
+        if ((offset == Start && Start > 0) || (offset == End && End < buffer.Length()) || buffer.SplitsPair(offset))
             return -1;
         return offset;
+    }
+    bool AtBoundary(qsizetype offset, const TTextBuffer &buffer)
+    {
+        SetPosition(offset);
+        return Finder.isAtBoundary() && !buffer.SplitsPair(offset);
     }
 };
 
@@ -75,8 +82,7 @@ qsizetype ClusterStart(const TTextBuffer &buffer, qsizetype offset)
 {
     offset = std::clamp<qsizetype>(offset, 0, buffer.Length());
     TWindow window = ClusterWindow(buffer, offset);
-    window.SetPosition(offset);
-    if (window.Finder.isAtBoundary())
+    if (window.AtBoundary(offset, buffer))
         return offset;
     const qsizetype start = window.Found(window.Finder.toPreviousBoundary(), buffer);
     return start >= 0 ? start : (buffer.SplitsPair(offset) ? offset - 1 : offset);
@@ -91,8 +97,7 @@ qsizetype ClusterEnd(const TTextBuffer &buffer, qsizetype offset)
 qsizetype LastBreakOpportunity(const TTextBuffer &buffer, qsizetype limit, qsizetype offset)
 {
     TWindow window(buffer, QTextBoundaryFinder::Line, limit - BreakContext, offset + BreakContext);
-    window.SetPosition(offset);
     const qsizetype at =
-        window.Finder.isAtBoundary() ? offset : window.Found(window.Finder.toPreviousBoundary(), buffer);
+        window.AtBoundary(offset, buffer) ? offset : window.Found(window.Finder.toPreviousBoundary(), buffer);
     return at > limit ? at : -1;
 }
