@@ -556,8 +556,7 @@ void TFileReader::Rewind()
         FailOpen(FIdentity.Path, errno);
 }
 
-TFileContent ReadFileContent(const QString &path, qint64 maxBytes,
-                             const std::function<void(QByteArrayView read)> &inspect)
+TFileContent ReadFileContent(const QString &path, qint64 maxBytes)
 {
     TFileReader file(path, maxBytes);
     TFileContent content{{}, file.Identity()};
@@ -577,8 +576,6 @@ TFileContent ReadFileContent(const QString &path, qint64 maxBytes,
         if (got == 0)
             break;
         used += got;
-        if (inspect)
-            inspect(QByteArrayView(bytes.constData(), used));
     }
     if (used > maxBytes)
         throw EOutOfResources(CapacityMessage);

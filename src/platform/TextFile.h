@@ -4,7 +4,6 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class QMimeData;
 class QUrl;
@@ -58,10 +57,7 @@ struct TFileContent {
 // more than maxBytes, by its size or by what it yields (/proc files report
 // size 0), raises EOutOfResources "Text exceeds memo capacity" before or
 // while reading. Other failures raise EFOpenError with the system's reason.
-// After every piece read, inspect sees all bytes read so far, and may stop
-// the read by raising.
-TFileContent ReadFileContent(const QString &path, qint64 maxBytes,
-                             const std::function<void(QByteArrayView read)> &inspect = {});
+TFileContent ReadFileContent(const QString &path, qint64 maxBytes);
 // A regular file opened for reading a piece at a time, refused as
 // ReadFileContent refuses it before reading.
 class TFileReader {
