@@ -4,6 +4,7 @@
 #include <QTimerEvent>
 
 #include "platform/Memo.h"
+#include "platform/recovery/Checksum.h"
 
 namespace {
 
@@ -40,8 +41,8 @@ TRecovery::~TRecovery()
     // Ending without a close (the session ends): the record is left complete
     // and synced for the next start.
     const bool leavesRecord = FWriter && FRecording;
-    while (FWriter && FSnapshotting)
-        CopyPiece(false);
+    if (leavesRecord)
+        Secure();
     FWriter.reset();
     if (FLock && !leavesRecord)
         FLock->RemoveLockFile();
@@ -50,9 +51,14 @@ TRecovery::~TRecovery()
 void TRecovery::Start(TRecordLock lock, bool takesOverRecord)
 {
     FLock = std::move(lock);
-    FWriter = std::make_unique<TRecordWriter>(FLock->Folder(), FLock->Id(), [this](const QString &reason) {
-        QMetaObject::invokeMethod(this, [this, reason] { Failed(reason); }, Qt::QueuedConnection);
-    });
+    FWriter = std::make_unique<TRecordWriter>(
+        FLock->Folder(), FLock->Id(),
+        [this](const QString &reason) {
+            QMetaObject::invokeMethod(this, [this, reason] { Failed(reason); }, Qt::QueuedConnection);
+        },
+        [this](quint64 number) {
+            QMetaObject::invokeMethod(this, [this, number] { BaseRefused(number); }, Qt::QueuedConnection);
+        });
     FRecording = takesOverRecord;
     FRecordFollows = false;
 }
@@ -62,6 +68,12 @@ void TRecovery::Changed(qsizetype offset, qsizetype removed, QStringView inserte
     if (!FWriter)
         return;
     FLastChange = NowMs();
+    // A change that leaves nothing of the text (a file loaded, a whole text
+    // replaced) has no use for the file as a base.
+    const bool keepsSomeText = offset > 0 || inserted.size() < FMemo.GetTextLen();
+    if (FOpenedFile && !FRecording && keepsSomeText && inserted.size() <= LargestJournaledEdit)
+        return StartOnBase(offset, removed, inserted);
+    FOpenedFile.reset();
     if (!FRecording || (!FRecordFollows && !FSnapshotting) || inserted.size() > LargestJournaledEdit) {
         FRecording = true;
         StartSnapshot(false);
@@ -79,10 +91,39 @@ void TRecovery::Changed(qsizetype offset, qsizetype removed, QStringView inserte
             FWriter->AddEdit(offset, FRecordFollows ? removed : -1, inSnapshot, inserted.toString(), FLastChange);
         return;
     }
+    Journal(offset, removed, inserted);
+}
+
+void TRecovery::Journal(qsizetype offset, qsizetype removed, QStringView inserted)
+{
     FWriter->AddEdit(offset, removed, -1, inserted.toString(), FLastChange);
     FJournalBytes += EditEntryBytes + 2 * inserted.size();
     if (FJournalBytes > std::max(SmallestJournalToCompact, 2 * qint64(FSnapshotUnits)))
         StartSnapshot(true);
+}
+
+// The record's snapshot is the file as read, copied by the writer thread;
+// the change follows it as the journal's first edit.
+void TRecovery::StartOnBase(qsizetype offset, qsizetype removed, QStringView inserted)
+{
+    const auto [file, base] = *std::exchange(FOpenedFile, std::nullopt);
+    FRecording = true;
+    FRecordFollows = true;
+    FWriter->BeginSnapshot(FDescribe());
+    FRecordBase = ++FBases;
+    FWriter->AddBase(file, base, FRecordBase);
+    FWriter->EndSnapshot(base.Units, FLastChange);
+    FSnapshotUnits = qsizetype(base.Units);
+    FJournalBytes = 0;
+    Journal(offset, removed, inserted);
+}
+
+// The file changed before the writer could copy it: the text is copied
+// instead, as it now is.
+void TRecovery::BaseRefused(quint64 number)
+{
+    if (FWriter && FRecording && number == FRecordBase)
+        StartSnapshot(false);
 }
 
 void TRecovery::StartSnapshot(bool recordStillValid)
@@ -90,6 +131,7 @@ void TRecovery::StartSnapshot(bool recordStillValid)
     // A record that does not take the new text stays as it was, an older
     // state of the document, until the snapshot replaces it.
     FRecordFollows = recordStillValid;
+    FRecordBase = 0;
     FSnapshotting = true;
     FSnapshotBegun = false;
     FCopied = 0;
@@ -141,17 +183,32 @@ void TRecovery::Discard()
 {
     FCopying.stop();
     FSnapshotting = false;
+    FOpenedFile.reset();
+    FRecordBase = 0;
     if (FWriter && FRecording)
         FWriter->Remove();
     FRecording = false;
     FRecordFollows = false;
 }
 
+void TRecovery::Opened()
+{
+    Discard();
+    const TRecordMeta meta = FDescribe();
+    if (!FWriter || meta.File.Path.isEmpty())
+        return;
+    const QStringView text = FMemo.TextView();
+    FOpenedFile.emplace(meta.File,
+                        TRecordBase{{}, meta.File.Size, meta.Encoding, text.size(), TCrc32().AddUnits(text).Value()});
+}
+
 void TRecovery::Secure()
 {
     if (!FWriter)
         return;
-    if (!FRecording || (!FRecordFollows && !FSnapshotting)) {
+    // A base being copied is taken or refused by now.
+    FWriter->Sync();
+    if (!FRecording || (!FRecordFollows && !FSnapshotting) || FWriter->BaseRefused(FRecordBase)) {
         FRecording = true;
         StartSnapshot(false);
     }
