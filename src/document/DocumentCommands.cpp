@@ -198,7 +198,8 @@ void TScrivaneForm::FileSaveClick(TObject *)
     ConfirmSaveOverChangedFile(this, Memo1->Lines.File(), FFileName);
     WriteDocument(*this, FFileName);
     Memo1->SetModified(false);
-    ForgetRecoveryRecord(*this);
+    if (Recovery)
+        Recovery->Saved();
 }
 
 void TScrivaneForm::FileSaveAsClick(TObject *)
@@ -217,5 +218,6 @@ void TScrivaneForm::FileSaveAsClick(TObject *)
     WriteDocument(*this, fileName);
     SetFileName(fileName);
     Memo1->SetModified(false);
-    ForgetRecoveryRecord(*this);
+    if (Recovery)
+        Recovery->Saved();
 }

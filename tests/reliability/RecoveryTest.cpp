@@ -36,8 +36,11 @@ protected:
         while (!deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             const QStringList records = Records();
-            if (records.size() == 1 && ReadRecordFile(StateFolder() + '/' + records.front()).Text == text)
-                return true;
+            try {
+                if (records.size() == 1 && ReadRecordFile(StateFolder() + '/' + records.front()).Text == text)
+                    return true;
+            } catch (const Exception &) { // replaced meanwhile
+            }
         }
         return false;
     }
@@ -210,6 +213,48 @@ TEST_F(RecoveryTest, ChangesToAnOpenedFileAreRecordedOnACopyOfItAndComeBackExact
         // The recovered text is recorded as text, and the copy goes.
         EXPECT_TRUE(NoBaseLeft());
         ASSERT_TRUE(RecordHolds(text));
+    }
+}
+
+// After a save the file holds the text as written: the next record stands on
+// it when it reads back as exactly that text, and copies the text otherwise.
+TEST_F(RecoveryTest, AfterASaveTheRecordStandsOnTheFileOnlyWhenItReadsBackAsTheText)
+{
+    struct Case {
+        const char *name;
+        const char *language; // when the file is opened
+        QByteArray opened;
+        QString typed;
+        bool onFile;
+    } cases[] = {
+        {"UTF-8, LF", "en_US", "one\ntwo\n", QStringLiteral("typed 文字 \U0001F600"), true},
+        {"UTF-16 BE", "en_US", QByteArray("\xFE\xFF\0a\0\r\0\n", 8), QStringLiteral("typed"), true},
+        {"a lone LF typed", "en_US", "one\r\ntwo\r\n", QStringLiteral("a\nb"), false},
+        {"a lone surrogate typed", "en_US", "x\n", QString(QChar(char16_t(0xD800))), false},
+        {"an undecodable byte kept", "en_US", "ok \xFF byte\n", QStringLiteral("typed"), false},
+        {"a code page", "zh_CN", "\xD6\xD0\xCE\xC4\n", QStringLiteral("typed"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart({});
+        WriteBytes(PathOf("doc.txt"), c.opened);
+        {
+            TScopedLanguage language(c.language);
+            Dialogs.MessageBoxAnswers = {IDOK};
+            Open(PathOf("doc.txt"));
+        }
+        Dialogs.MessageBoxAnswers.clear();
+        Type(c.typed);
+        Choose(Form->FileSave);
+        ASSERT_TRUE(ErrorBoxes().empty());
+        ASSERT_TRUE(NoRecordLeft());
+        EditAround();
+        const QString text = Form->Memo1->Text();
+        ASSERT_TRUE(RecordHolds(text));
+        EXPECT_EQ(RecordOnBase(), c.onFile);
+        Kill();
+        Restart({IDYES});
+        EXPECT_EQ(Form->Memo1->Text(), text);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/recovery/RecordWriter.h"
 
 #include <QFile>
+#include <QSysInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +16,7 @@ namespace {
 // one sync per burst, and the record is durable well within a second.
 constexpr auto SyncDelay = std::chrono::milliseconds(200);
 
-bool WriteAll(int fd, const QByteArray &bytes)
+bool WriteAll(int fd, QByteArrayView bytes)
 {
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
@@ -61,7 +62,7 @@ bool CopyBytes(int from, int to, qint64 size)
         const ssize_t n = ::read(from, buffer.data(), size_t(std::min<qint64>(size - copied, buffer.size())));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0 || !WriteAll(to, QByteArray::fromRawData(buffer.constData(), n)))
+        if (n <= 0 || !WriteAll(to, QByteArrayView(buffer.constData(), n)))
             return false;
         copied += n;
     }
@@ -208,7 +209,7 @@ void TRecordWriter::Do(TJob &job)
         break;
     case TJob::Piece:
         if (FSnapshot >= 0)
-            Append(FSnapshot, EncodePieceEntry(job.Text));
+            AppendPiece(job.Text);
         break;
     case TJob::Base:
         TakeBase(job);
@@ -292,7 +293,17 @@ bool TRecordWriter::CopyBase(const TFileIdentity &file)
     return copied;
 }
 
-void TRecordWriter::Append(int fd, const QByteArray &entry)
+void TRecordWriter::AppendPiece(QStringView units)
+{
+    if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+        return Append(FSnapshot, EncodePieceEntry(units));
+    const TPieceFrame frame = FramePieceEntry(units);
+    Append(FSnapshot, frame.Head);
+    Append(FSnapshot, QByteArrayView(reinterpret_cast<const char *>(units.utf16()), 2 * units.size()));
+    Append(FSnapshot, frame.Tail);
+}
+
+void TRecordWriter::Append(int fd, QByteArrayView entry)
 {
     if (!FBroken && !WriteAll(fd, entry))
         Fail(errno);

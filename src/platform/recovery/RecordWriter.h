@@ -70,7 +70,8 @@ private:
     void Post(TJob job);
     void Run();
     void Do(TJob &job);
-    void Append(int fd, const QByteArray &entry);
+    void Append(int fd, QByteArrayView bytes);
+    void AppendPiece(QStringView units);
     void TakeBase(const TJob &job);
     bool CopyBase(const TFileIdentity &file);
     void SyncRecord();

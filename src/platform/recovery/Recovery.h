@@ -32,9 +32,11 @@ public:
     bool Started() const { return FWriter != nullptr; }
     // The document was saved, replaced or given up: its record goes.
     void Discard();
-    // The document was opened: its record goes, and until the text changes
-    // it is the file's as read, so that a new record can stand on the file.
+    // The document was opened or saved: its record goes, and until the text
+    // changes it is the file's, so that a new record can stand on the file
+    // (after a save, when the file reads back as exactly this text).
     void Opened();
+    void Saved();
     // Before the document's file is overwritten in place: the record holds
     // the whole text and is synced, so an interrupted write loses nothing.
     void Secure();
@@ -55,6 +57,7 @@ private:
     void StartSnapshot(bool recordStillValid);
     void StartOnBase(qsizetype offset, qsizetype removed, QStringView inserted);
     void BaseRefused(quint64 number);
+    void TakeFileAsBase(bool readsBack);
     // Copies the next piece of a snapshot; false while the writer is behind.
     bool CopyPiece(bool paced);
     void FinishSnapshot();

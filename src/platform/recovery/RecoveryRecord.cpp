@@ -180,9 +180,24 @@ QByteArray EncodeMetaEntry(const TRecordMeta &meta)
         .Finish();
 }
 
+TPieceFrame FramePieceEntry(QStringView units)
+{
+    TPieceFrame frame{QByteArray(4, Qt::Uninitialized), QByteArray(4, Qt::Uninitialized)};
+    qToLittleEndian<quint32>(quint32(2 * units.size()), frame.Head.data());
+    frame.Head.append(PieceEntry);
+    qToLittleEndian<quint32>(TCrc32().Add(QByteArrayView(&frame.Head.back(), 1)).AddUnits(units).Value(),
+                             frame.Tail.data());
+    return frame;
+}
+
 QByteArray EncodePieceEntry(QStringView units)
 {
-    return TWriter(PieceEntry, 2 * units.size()).Units(units).Finish();
+    const TPieceFrame frame = FramePieceEntry(units);
+    QByteArray entry = frame.Head;
+    entry.resize(frame.Head.size() + 2 * units.size());
+    if (!units.isEmpty())
+        qToLittleEndian<quint16>(units.utf16(), units.size(), entry.data() + frame.Head.size());
+    return entry + frame.Tail;
 }
 
 QByteArray EncodeBaseEntry(const TRecordBase &base)

@@ -43,6 +43,14 @@ struct TRecordBase {
 QByteArray RecordHeader();
 QByteArray EncodeMetaEntry(const TRecordMeta &meta);
 QByteArray EncodePieceEntry(QStringView units);
+// A piece entry without its units: the bytes before them and after them, so
+// that a snapshot's units are written from where they are, as little-endian
+// bytes, never copied.
+struct TPieceFrame {
+    QByteArray Head;
+    QByteArray Tail;
+};
+TPieceFrame FramePieceEntry(QStringView units);
 // A snapshot's whole text, in place of its pieces.
 QByteArray EncodeBaseEntry(const TRecordBase &base);
 QByteArray EncodeSnapshotEndEntry(qint64 totalUnits, qint64 changedMs);
