@@ -82,6 +82,16 @@ protected:
                ReadRecoveryRecord(ReadBytes(StateFolder() + '/' + Records().front())).BaseLost;
     }
     QStringList Bases() const { return QDir(StateFolder()).entryList({"*.base"}, QDir::Files); }
+    // doc.txt made of the bytes and opened in the interface language, its
+    // notice of undecodable bytes, if any, answered.
+    void OpenFileIn(const char *language, const QByteArray &bytes)
+    {
+        WriteBytes(PathOf("doc.txt"), bytes);
+        TScopedLanguage scoped(language);
+        Dialogs.MessageBoxAnswers = {IDOK};
+        Open(PathOf("doc.txt"));
+        Dialogs.MessageBoxAnswers.clear();
+    }
     // Changes at the start, across the middle and at the end.
     void EditAround()
     {
@@ -192,12 +202,7 @@ TEST_F(RecoveryTest, ChangesToAnOpenedFileAreRecordedOnACopyOfItAndComeBackExact
             c.encoding.Codeset != AnsiCodeset())
             continue; // read in the legacy code page only where the locale's is UTF-8
         Restart({});
-        WriteBytes(PathOf("doc.txt"), c.bytes);
-        {
-            TScopedLanguage language(c.language);
-            Dialogs.MessageBoxAnswers = {IDOK};
-            Open(PathOf("doc.txt"));
-        }
+        OpenFileIn(c.language, c.bytes);
         ASSERT_EQ(Form->Memo1->Lines.Encoding(), c.encoding);
         EditAround();
         const QString text = Form->Memo1->Text();
@@ -237,13 +242,7 @@ TEST_F(RecoveryTest, AfterASaveTheRecordStandsOnTheFileOnlyWhenItReadsBackAsTheT
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Restart({});
-        WriteBytes(PathOf("doc.txt"), c.opened);
-        {
-            TScopedLanguage language(c.language);
-            Dialogs.MessageBoxAnswers = {IDOK};
-            Open(PathOf("doc.txt"));
-        }
-        Dialogs.MessageBoxAnswers.clear();
+        OpenFileIn(c.language, c.opened);
         Type(c.typed);
         Choose(Form->FileSave);
         ASSERT_TRUE(ErrorBoxes().empty());
