@@ -15,6 +15,8 @@ namespace {
 // How long appended entries may wait for their sync: typing in bursts costs
 // one sync per burst, and the record is durable well within a second.
 constexpr auto SyncDelay = std::chrono::milliseconds(200);
+// As many as the copying keeps in flight.
+constexpr size_t SpareUnitsKept = 8;
 
 bool WriteAll(int fd, QByteArrayView bytes)
 {
@@ -158,6 +160,16 @@ bool TRecordWriter::Sync()
     return !FBroken;
 }
 
+QString TRecordWriter::SpareUnits()
+{
+    std::lock_guard lock(FMutex);
+    if (FSpareUnits.empty())
+        return {};
+    QString units = std::move(FSpareUnits.back());
+    FSpareUnits.pop_back();
+    return units;
+}
+
 int TRecordWriter::PiecesWaiting()
 {
     std::lock_guard lock(FMutex);
@@ -190,8 +202,13 @@ void TRecordWriter::Run()
             Do(job);
         if (FUnsynced && std::chrono::steady_clock::now() >= FFirstUnsynced + SyncDelay)
             SyncRecord();
-        job = {};
         lock.lock();
+        // The pieces of a snapshot are kept for the next ones, until it ends.
+        if (job.Kind == TJob::Piece && FSpareUnits.size() < SpareUnitsKept)
+            FSpareUnits.push_back(std::move(job.Text));
+        else if (job.Kind == TJob::End || job.Kind == TJob::Remove)
+            FSpareUnits.clear();
+        job = {};
         ++FSynced;
         FDone.notify_all();
     }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/recovery/RecoveryRecord.h"
 
@@ -38,6 +39,9 @@ public:
     // is dropped.
     void BeginSnapshot(const TRecordMeta &meta);
     void AddPiece(QString units);
+    // A piece already written, to be filled again (a fresh one costs a page
+    // fault every 4 KB), or an empty string.
+    QString SpareUnits();
     // The snapshot's whole text, as the file's bytes: a copy of the file,
     // which must still be the version identified, then base's entry. Only
     // while no record is kept: the record's base is replaced. When the file
@@ -92,6 +96,7 @@ private:
     std::condition_variable FDone;
     std::deque<TJob> FJobs;
     int FPieces = 0;
+    std::vector<QString> FSpareUnits;
     quint64 FPosted = 0;
     quint64 FSynced = 0;
     bool FStop = false;

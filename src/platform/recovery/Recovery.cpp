@@ -184,7 +184,9 @@ bool TRecovery::CopyPiece(bool paced)
     const qsizetype length = FMemo.GetTextLen();
     const qsizetype count = std::min(PieceUnits, length - FCopied);
     if (count > 0) {
-        FWriter->AddPiece(FMemo.TextUnits(int(FCopied), int(count)));
+        QString units = FWriter->SpareUnits();
+        FMemo.TextUnits(int(FCopied), int(count), units);
+        FWriter->AddPiece(std::move(units));
         FCopied += count;
         FSnapshotUnits += count;
     }
