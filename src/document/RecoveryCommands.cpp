@@ -70,8 +70,8 @@ void SayRecordLost(QWidget *owner, const TOrphanRecord &orphan)
                            "确定：删除这份恢复记录。取消：保留它，下次启动时再问。"),
             QStringLiteral("Scrivane did not close normally last time. The unsaved changes to %1 were kept (last "
                            "changed %2), but the copy of the file they were made to is missing or damaged and the "
-                           "file itself has changed or is gone, so they cannot be recovered.\r\n\r\nOK removes the recovery "
-                           "record, Cancel keeps it for the next start."))
+                           "file itself has changed or is gone, so they cannot be recovered.\r\n\r\nOK removes the "
+                           "recovery record, Cancel keeps it for the next start."))
             .arg(DocumentName(orphan.Document.Meta), LastChanged(orphan.Document));
     if (Dialogs().MessageBox(owner, text, ProgramName, MB_OKCANCEL | MB_ICONWARNING) == IDOK)
         orphan.Lock.RemoveFiles();

@@ -175,7 +175,8 @@ TEST(RecoveryRecord, ARecordOnABaseIsRebuiltOnlyOnTheTextItWasTakenFor)
         bool lost;
     } cases[] = {
         {"whole", whole, baseText, edited, true, false},
-        {"cut in the last edit", whole.chopped(3), baseText, Lone(QStringLiteral("an file\r\n第二行 ~\r\n")), false, false},
+        {"cut in the last edit", whole.chopped(3), baseText, Lone(QStringLiteral("an file\r\n第二行 ~\r\n")), false,
+         false},
         {"no edits yet", head, baseText, baseText, true, false},
         {"the base's text is gone", whole, std::nullopt, {}, false, true},
         {"the base gives another text", whole, baseText.chopped(1) + u'!', {}, false, true},

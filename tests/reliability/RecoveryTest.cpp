@@ -191,7 +191,8 @@ TEST_F(RecoveryTest, ChangesToAnOpenedFileAreRecordedOnACopyOfItAndComeBackExact
          TLineBreaks::CrLf},
         {"UTF-8 with a signature and undecodable bytes", "en_US", "\xEF\xBB\xBFok \xFF\xC3 bytes\r\nline two\r\n",
          {TEncoding::UTF8, {}}, TLineBreaks::CrLf},
-        {"UTF-16 LE", "en_US", QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char *>(u"ab\n文字\nend"), 20),
+        {"UTF-16 LE", "en_US",
+         QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char *>(u"ab\n文字\nend"), 20),
          {TEncoding::UTF16LE, {}}, TLineBreaks::Lf},
         {"GB18030 with an undecodable byte", "zh_CN", "a\x80\xD6\xD0\xCE\xC4\r\n\xD0\xD0 line\r\n",
          TEncoding::AnsiOf("GB18030"), TLineBreaks::CrLf},
@@ -295,20 +296,20 @@ TEST_F(RecoveryTest, AFileChangedSinceItWasOpenedIsNotTakenAsTheBase)
 // changes cannot be recovered, and never gives back another text.
 TEST_F(RecoveryTest, ARecordWhoseBaseIsLostGivesBackTheTextOnlyFromTheSameBytes)
 {
+    const auto remove = [](const QString &base) { QFile::remove(base); };
+    const auto damage = [](const QString &base) { WriteBytes(base, ReadBytes(base).replace("b", "c")); };
+    const auto cutShort = [](const QString &base) { WriteBytes(base, ReadBytes(base).chopped(1)); };
     struct Case {
         const char *name;
         std::function<void(const QString &base)> damage;
         bool fileChanged;
         bool recovered;
     } cases[] = {
-        {"copy removed, file unchanged", [](const QString &base) { QFile::remove(base); }, false, true},
-        {"copy damaged, file unchanged", [](const QString &base) { WriteBytes(base, ReadBytes(base).replace("b", "c")); },
-         false, true},
-        {"copy removed, file changed", [](const QString &base) { QFile::remove(base); }, true, false},
-        {"copy cut short, file changed", [](const QString &base) { WriteBytes(base, ReadBytes(base).chopped(1)); }, true,
-         false},
-        {"copy damaged, file changed", [](const QString &base) { WriteBytes(base, ReadBytes(base).replace("b", "c")); },
-         true, false},
+        {"copy removed, file unchanged", remove, false, true},
+        {"copy damaged, file unchanged", damage, false, true},
+        {"copy removed, file changed", remove, true, false},
+        {"copy cut short, file changed", cutShort, true, false},
+        {"copy damaged, file changed", damage, true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -39,7 +39,10 @@ public:
         return *this;
     }
     TWriter &String(QStringView text) { return Number<quint32>(quint32(text.size())).Units(text); }
-    TWriter &Encoding(const TEncoding &encoding) { return Number<quint8>(quint8(encoding.kind)).String(encoding.Codeset); }
+    TWriter &Encoding(const TEncoding &encoding)
+    {
+        return Number<quint8>(quint8(encoding.kind)).String(encoding.Codeset);
+    }
     QByteArray Finish()
     {
         qToLittleEndian<quint32>(quint32(FBytes.size() - 5), FBytes.data());
@@ -108,8 +111,8 @@ bool ReadMeta(QByteArrayView payload, TRecordMeta &meta)
     quint32 owner = 0;
     if (!r.Number(version) || version != FormatVersion || !r.String(meta.FileName) || !r.String(meta.File.Path) ||
         !r.Number(isLink) || !r.Number(device) || !r.Number(inode) || !r.Number(size) || !r.Number(seconds) ||
-        !r.Number(nanoseconds) || !r.Number(owner) || !r.Encoding(meta.Encoding) || !r.Number(lineBreaks) || !r.AtEnd() ||
-        lineBreaks > quint8(TLineBreaks::Lf))
+        !r.Number(nanoseconds) || !r.Number(owner) || !r.Encoding(meta.Encoding) || !r.Number(lineBreaks) ||
+        !r.AtEnd() || lineBreaks > quint8(TLineBreaks::Lf))
         return false;
     meta.File.IsSymLink = isLink != 0;
     meta.File.Device = device;
