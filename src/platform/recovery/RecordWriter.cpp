@@ -12,9 +12,10 @@
 
 namespace {
 
-// How long appended entries may wait for their sync: typing in bursts costs
-// one sync per burst, and the record is durable well within a second.
-constexpr auto SyncDelay = std::chrono::milliseconds(200);
+// How long appended entries may wait for their sync: a key held down costs
+// one sync per few keys, and the sync follows the change it makes durable
+// at once rather than a moment after the window has gone quiet.
+constexpr auto SyncDelay = std::chrono::milliseconds(20);
 // As many as the copying keeps in flight.
 constexpr size_t SpareUnitsKept = 8;
 
