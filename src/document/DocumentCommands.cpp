@@ -153,7 +153,8 @@ void TScrivaneForm::OpenFile(const QString &fileName)
     SetFileName(fileName);
     Memo1->setFocus();
     Memo1->SetModified(false);
-    ForgetRecoveryRecord(*this);
+    if (Recovery)
+        Recovery->Opened();
     if (Memo1->Lines.LastLoadUndecodableBytes() > 0)
         Dialogs().MessageBox(this, UndecodableBytesNotice(fileName, Memo1->Lines.Encoding().DisplayName()), ProgramName,
                              MB_OK | MB_ICONWARNING);
@@ -198,7 +199,8 @@ void TScrivaneForm::FileSaveClick(TObject *)
     WriteDocument(*this, FFileName);
     AddRecentFile(FFileName);
     Memo1->SetModified(false);
-    ForgetRecoveryRecord(*this);
+    if (Recovery)
+        Recovery->Saved();
 }
 
 void TScrivaneForm::FileSaveAsClick(TObject *)
@@ -217,5 +219,6 @@ void TScrivaneForm::FileSaveAsClick(TObject *)
     WriteDocument(*this, fileName);
     SetFileName(fileName);
     Memo1->SetModified(false);
-    ForgetRecoveryRecord(*this);
+    if (Recovery)
+        Recovery->Saved();
 }

@@ -28,10 +28,14 @@ qsizetype CharacterCount(const QString &text)
     return text.size() - pairs;
 }
 
+QString LastChanged(const TRecoveredDocument &document)
+{
+    return QDateTime::fromMSecsSinceEpoch(document.ChangedMs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 QString RecoveryQuestion(const TRecoveredDocument &document, qsizetype othersLeft)
 {
-    const QString changed =
-        QDateTime::fromMSecsSinceEpoch(document.ChangedMs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString changed = LastChanged(document);
     QString text = InInterfaceLanguage(
         QStringLiteral("Scrivane 上次没有正常关闭。%1 中未保存的更改已保留下来（最后更改于 %2，共 %3 个字符）。\r\n"
                        "要恢复这些更改吗？"),
@@ -54,12 +58,36 @@ QString RecoveryQuestion(const TRecoveredDocument &document, qsizetype othersLef
     return text;
 }
 
+// A record made on a copy of its file that is gone or damaged, the file
+// itself changed: the changes cannot be put back on anything. OK removes it,
+// Cancel keeps it for the next start (the copy may come back from a backup).
+void SayRecordLost(QWidget *owner, const TOrphanRecord &orphan)
+{
+    const QString text =
+        InInterfaceLanguage(
+            QStringLiteral("Scrivane 上次没有正常关闭。%1 中未保存的更改已保留下来（最后更改于 %2），"
+                           "但它们所依据的文件副本已丢失或损坏，原文件也已更改或不存在，因此无法恢复这些更改。\r\n\r\n"
+                           "确定：删除这份恢复记录。取消：保留它，下次启动时再问。"),
+            QStringLiteral("Scrivane did not close normally last time. The unsaved changes to %1 were kept (last "
+                           "changed %2), but the copy of the file they were made to is missing or damaged and the "
+                           "file itself has changed or is gone, so they cannot be recovered.\r\n\r\nOK removes the "
+                           "recovery record, Cancel keeps it for the next start."))
+            .arg(DocumentName(orphan.Document.Meta), LastChanged(orphan.Document));
+    if (Dialogs().MessageBox(owner, text, ProgramName, MB_OKCANCEL | MB_ICONWARNING) == IDOK)
+        orphan.Lock.RemoveFiles();
+}
+
 // The latest record first: Yes takes it and keeps the others for the next
 // start (one window holds one document), No removes it and asks about the
-// next, Cancel keeps them all.
+// next, Cancel keeps them all. A record that cannot be recovered is said so
+// and the next one asked about.
 std::optional<TOrphanRecord> ChooseOrphanRecord(QWidget *owner, std::vector<TOrphanRecord> orphans)
 {
     for (size_t i = 0; i < orphans.size(); ++i) {
+        if (orphans[i].Document.BaseLost) {
+            SayRecordLost(owner, orphans[i]);
+            continue;
+        }
         const QString question = RecoveryQuestion(orphans[i].Document, qsizetype(orphans.size() - i - 1));
         switch (Dialogs().MessageBox(owner, question, ProgramName, MB_YESNOCANCEL | MB_ICONQUESTION)) {
         case IDYES: return std::move(orphans[i]);

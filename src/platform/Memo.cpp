@@ -160,10 +160,17 @@ int TMemo::GetTextLen() const
 
 QString TMemo::TextUnits(int offset, int length) const
 {
+    QString units;
+    TextUnits(offset, length, units);
+    return units;
+}
+
+void TMemo::TextUnits(int offset, int length, QString &units) const
+{
     const qsizetype total = FBuffer.Length();
     const qsizetype start = std::clamp<qsizetype>(offset, 0, total);
     const qsizetype end = std::clamp<qsizetype>(qsizetype(offset) + std::max(length, 0), start, total);
-    return FBuffer.Read(start, end - start);
+    FBuffer.Read(start, end - start, units);
 }
 
 void TMemo::FreezePrimarySelection()

@@ -100,6 +100,8 @@ public:
     // The code units from offset to offset + length, clipped to the text;
     // reads only that range, so a search can walk the text piece by piece.
     QString TextUnits(int offset, int length) const;
+    // The same into units, whose memory is reused when it is its own.
+    void TextUnits(int offset, int length, QString &units) const;
 
     int SelStart() const;
     void SetSelStart(int offset);   // collapses the selection to a caret there

@@ -2,8 +2,8 @@
 # Text typed into an untitled document and into a named file survives a
 # SIGKILL: at the next start the question comes up, its default answer
 # brings the exact text back, and the named file on disk is unchanged until
-# the user saves. After a close that discarded the changes nothing is
-# offered.
+# the user saves (the record of the named file stands on a copy of it).
+# After a close that discarded the changes nothing is offered.
 source "$(dirname "$0")/common.sh"
 
 kill_program() {
@@ -47,6 +47,9 @@ type_text 'added'
 sleep 2
 kill_program
 expect_bytes "$WORK/named.txt" 'line one\nline two\n'
+# The record of a file just opened stands on a copy of the file's bytes.
+ls "$XDG_STATE_HOME"/Scrivane/*.base >/dev/null 2>&1 ||
+    fail "the record did not take the file as its base: $(ls -A "$XDG_STATE_HOME/Scrivane")"
 
 recover_at_start
 focus_window 'named.txt - Scrivane' >/dev/null

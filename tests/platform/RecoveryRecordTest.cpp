@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "platform/recovery/Checksum.h"
 #include "platform/recovery/RecoveryRecord.h"
 
 namespace {
@@ -123,6 +124,86 @@ TEST(RecoveryRecord, ADamagedOrImpossibleEntryEndsTheRecordBeforeIt)
     }
     EXPECT_FALSE(ReadRecoveryRecord("not a record").Readable);
     EXPECT_FALSE(ReadRecoveryRecord(RecordHeader() + EncodePieceEntry(u"no description")).Readable);
+}
+
+// The folding path against the definition, a bit at a time, at every length
+// and alignment around its steps, and in pieces.
+TEST(RecoveryChecksum, IsCrc32AtEveryLengthAlignmentAndSplit)
+{
+    const auto bitwise = [](QByteArrayView bytes) {
+        quint32 crc = 0xFFFFFFFFu;
+        for (const char byte : bytes) {
+            crc ^= uchar(byte);
+            for (int k = 0; k < 8; ++k)
+                crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+        }
+        return ~crc;
+    };
+    EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);
+    QByteArray bytes(700, Qt::Uninitialized);
+    quint32 seed = 7;
+    for (char &byte : bytes)
+        byte = char((seed = seed * 1103515245 + 12345) >> 16);
+    for (qsizetype start = 0; start < 17; ++start)
+        for (qsizetype length = 0; start + length <= bytes.size(); length += start % 2 ? 1 : 13) {
+            const QByteArrayView part = QByteArrayView(bytes).sliced(start, length);
+            ASSERT_EQ(Crc32(part), bitwise(part)) << start << " " << length;
+            ASSERT_EQ(TCrc32().Add(part.first(length / 3)).Add(part.sliced(length / 3)).Value(), bitwise(part));
+        }
+    const QString units = QStringLiteral("UTF-16 文字");
+    EXPECT_EQ(TCrc32().AddUnits(units).Value(),
+              bitwise(QByteArray(reinterpret_cast<const char *>(units.utf16()), 2 * units.size())));
+}
+
+// A record whose snapshot is a base: the text comes from the base's reader,
+// and only when it is the text the base was taken for.
+TEST(RecoveryRecord, ARecordOnABaseIsRebuiltOnlyOnTheTextItWasTakenFor)
+{
+    const QString baseText = Lone(QStringLiteral("opened file\r\n第二行 ~\r\n"));
+    TRecordBase base{QStringLiteral("0123456789abcdef.base"), 27, TEncoding::AnsiOf("GB18030"), baseText.size(), 0};
+    base.Checksum = TCrc32().AddUnits(baseText).Value();
+    const QByteArray head = RecordHeader() + EncodeMetaEntry(NamedMeta()) + EncodeBaseEntry(base) +
+                            EncodeSnapshotEndEntry(baseText.size(), 20);
+    const QByteArray whole = head + EncodeEditEntry(0, 6, 30, u"an") + EncodeEditEntry(2, 0, 40, u" edited");
+    const QString edited = Lone(QStringLiteral("an edited file\r\n第二行 ~\r\n"));
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        std::optional<QString> baseGives;
+        QString text;
+        bool complete;
+        bool lost;
+    } cases[] = {
+        {"whole", whole, baseText, edited, true, false},
+        {"cut in the last edit", whole.chopped(3), baseText, Lone(QStringLiteral("an file\r\n第二行 ~\r\n")), false,
+         false},
+        {"no edits yet", head, baseText, baseText, true, false},
+        {"the base's text is gone", whole, std::nullopt, {}, false, true},
+        {"the base gives another text", whole, baseText.chopped(1) + u'!', {}, false, true},
+        {"the base gives a shorter text", whole, baseText.chopped(1), {}, false, true},
+        {"a base after a piece", RecordHeader() + EncodeMetaEntry(NamedMeta()) + EncodePieceEntry(u"p") +
+                                     EncodeBaseEntry(base),
+         baseText, u"p"_qs, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int reads = 0;
+        const TRecoveredDocument document =
+            ReadRecoveryRecord(c.bytes, [&](const TRecordBase &read, const TRecordMeta &meta) {
+                ++reads;
+                EXPECT_EQ(read.FileName, base.FileName);
+                EXPECT_EQ(read.Bytes, 27);
+                EXPECT_EQ(read.Encoding, base.Encoding);
+                EXPECT_EQ(meta.File.Path, NamedMeta().File.Path);
+                return c.baseGives;
+            });
+        EXPECT_TRUE(document.Readable);
+        EXPECT_EQ(document.Text, c.text);
+        EXPECT_EQ(document.Complete, c.complete);
+        EXPECT_EQ(document.BaseLost, c.lost);
+        EXPECT_LE(reads, 1);
+    }
+    EXPECT_TRUE(ReadRecoveryRecord(whole).BaseLost);
 }
 
 } // namespace

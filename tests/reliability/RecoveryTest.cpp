@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "Reliability.h"
+#include "platform/System.h"
 #include "platform/recovery/Recovery.h"
 
 namespace {
@@ -35,18 +36,28 @@ protected:
         while (!deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             const QStringList records = Records();
-            if (records.size() == 1 &&
-                ReadRecoveryRecord(ReadBytes(StateFolder() + '/' + records.front())).Text == text)
-                return true;
+            try {
+                if (records.size() == 1 && ReadRecordFile(StateFolder() + '/' + records.front()).Text == text)
+                    return true;
+            } catch (const Exception &) { // replaced meanwhile
+            }
         }
         return false;
     }
-    bool NoRecordLeft()
+    bool Eventually(const std::function<bool()> &holds)
     {
         QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired() && !Records().isEmpty())
+        while (!deadline.hasExpired() && !holds())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return Records().isEmpty();
+        return holds();
+    }
+    bool NoRecordLeft()
+    {
+        return Eventually([this] { return Records().isEmpty(); });
+    }
+    bool NoBaseLeft()
+    {
+        return Eventually([this] { return Bases().isEmpty(); });
     }
     // Ends the window's recording as a kill does once the record is on
     // disk: the record and its lock file stay, and the lock is let go.
@@ -62,6 +73,34 @@ protected:
         Dialogs.Calls.clear();
         Dialogs.MessageBoxAnswers = std::move(answers);
         Form->StartRecovery();
+    }
+    // Whether the record stands on a copy of its file (read without it, its
+    // text is lost) rather than on a copy of the text.
+    bool RecordOnBase() const
+    {
+        return Bases().size() == 1 && Records().size() == 1 &&
+               ReadRecoveryRecord(ReadBytes(StateFolder() + '/' + Records().front())).BaseLost;
+    }
+    QStringList Bases() const { return QDir(StateFolder()).entryList({"*.base"}, QDir::Files); }
+    // doc.txt made of the bytes and opened in the interface language, its
+    // notice of undecodable bytes, if any, answered.
+    void OpenFileIn(const char *language, const QByteArray &bytes)
+    {
+        WriteBytes(PathOf("doc.txt"), bytes);
+        TScopedLanguage scoped(language);
+        Dialogs.MessageBoxAnswers = {IDOK};
+        Open(PathOf("doc.txt"));
+        Dialogs.MessageBoxAnswers.clear();
+    }
+    // Changes at the start, across the middle and at the end.
+    void EditAround()
+    {
+        Form->Memo1->SetSel(0, 0);
+        Form->Memo1->ReplaceSel(QStringLiteral("开头 "), true);
+        const int middle = Form->Memo1->GetTextLen() / 2;
+        Form->Memo1->SetSel(middle - 2, middle + 3);
+        Form->Memo1->ReplaceSel(QStringLiteral("[中间]"), true);
+        Type(QStringLiteral("\r\nthe end"));
     }
     std::unique_ptr<TScopedVariable> State;
 };
@@ -133,6 +172,205 @@ TEST_F(RecoveryTest, AWholeTextToolItsUndoAndItsRedoReachTheRecord)
     ASSERT_TRUE(RecordHolds(QStringLiteral("mixed Case 文字\r\nsecond line")));
     Form->Memo1->Redo();
     ASSERT_TRUE(RecordHolds(QStringLiteral("MIXED CASE 文字\r\nSECOND LINE")));
+}
+
+// Files in the encodings and with the line breaks a file can have, opened
+// and changed: the record stands on a copy of the file, decoded at the next
+// start as it was opened, whatever the interface language is then.
+TEST_F(RecoveryTest, ChangesToAnOpenedFileAreRecordedOnACopyOfItAndComeBackExactly)
+{
+    struct Case {
+        const char *name;
+        const char *language; // when the file is opened
+        QByteArray bytes;
+        TEncoding encoding;
+        TLineBreaks lineBreaks;
+    } cases[] = {
+        {"UTF-8, LF", "en_US", "first line\nsecond line\n第三行\n", TEncoding::AnsiOf(AnsiCodeset()), TLineBreaks::Lf},
+        {"UTF-8, CR LF and a lone CR", "en_US", "one\r\ntwo\rthree\r\nfour", TEncoding::AnsiOf(AnsiCodeset()),
+         TLineBreaks::CrLf},
+        {"UTF-8 with a signature and undecodable bytes", "en_US", "\xEF\xBB\xBFok \xFF\xC3 bytes\r\nline two\r\n",
+         {TEncoding::UTF8, {}}, TLineBreaks::CrLf},
+        {"UTF-16 LE", "en_US",
+         QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char *>(u"ab\n文字\nend"), 20),
+         {TEncoding::UTF16LE, {}}, TLineBreaks::Lf},
+        {"GB18030 with an undecodable byte", "zh_CN", "a\x80\xD6\xD0\xCE\xC4\r\n\xD0\xD0 line\r\n",
+         TEncoding::AnsiOf("GB18030"), TLineBreaks::CrLf},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.encoding.kind == TEncoding::Ansi && !IsUtf8Encoding(TEncoding::AnsiOf(AnsiCodeset())) &&
+            c.encoding.Codeset != AnsiCodeset())
+            continue; // read in the legacy code page only where the locale's is UTF-8
+        Restart({});
+        OpenFileIn(c.language, c.bytes);
+        ASSERT_EQ(Form->Memo1->Lines.Encoding(), c.encoding);
+        EditAround();
+        const QString text = Form->Memo1->Text();
+        ASSERT_TRUE(RecordHolds(text));
+        EXPECT_TRUE(RecordOnBase());
+        Kill();
+        Restart({IDYES});
+        EXPECT_EQ(Form->Memo1->Text(), text);
+        EXPECT_EQ(Form->Memo1->Lines.Encoding(), c.encoding);
+        EXPECT_EQ(Form->Memo1->Lines.LineBreaks(), c.lineBreaks);
+        EXPECT_EQ(Form->FileName(), PathOf("doc.txt"));
+        EXPECT_EQ(ReadBytes(PathOf("doc.txt")), c.bytes);
+        // The recovered text is recorded as text, and the copy goes.
+        EXPECT_TRUE(NoBaseLeft());
+        ASSERT_TRUE(RecordHolds(text));
+    }
+}
+
+// After a save the file holds the text as written: the next record stands on
+// it when it reads back as exactly that text, and copies the text otherwise.
+TEST_F(RecoveryTest, AfterASaveTheRecordStandsOnTheFileOnlyWhenItReadsBackAsTheText)
+{
+    struct Case {
+        const char *name;
+        const char *language; // when the file is opened
+        QByteArray opened;
+        QString typed;
+        bool onFile;
+    } cases[] = {
+        {"UTF-8, LF", "en_US", "one\ntwo\n", QStringLiteral("typed 文字 \U0001F600"), true},
+        {"UTF-16 BE", "en_US", QByteArray("\xFE\xFF\0a\0\r\0\n", 8), QStringLiteral("typed"), true},
+        {"a lone LF typed", "en_US", "one\r\ntwo\r\n", QStringLiteral("a\nb"), false},
+        {"a lone surrogate typed", "en_US", "x\n", QString(QChar(char16_t(0xD800))), false},
+        {"an undecodable byte kept", "en_US", "ok \xFF byte\n", QStringLiteral("typed"), false},
+        {"a code page", "zh_CN", "\xD6\xD0\xCE\xC4\n", QStringLiteral("typed"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart({});
+        OpenFileIn(c.language, c.opened);
+        Type(c.typed);
+        Choose(Form->FileSave);
+        ASSERT_TRUE(ErrorBoxes().empty());
+        ASSERT_TRUE(NoRecordLeft());
+        EditAround();
+        const QString text = Form->Memo1->Text();
+        ASSERT_TRUE(RecordHolds(text));
+        EXPECT_EQ(RecordOnBase(), c.onFile);
+        Kill();
+        Restart({IDYES});
+        EXPECT_EQ(Form->Memo1->Text(), text);
+    }
+}
+
+// The file is no longer the version opened when the first change comes (or
+// is gone): the record copies the text instead.
+TEST_F(RecoveryTest, AFileChangedSinceItWasOpenedIsNotTakenAsTheBase)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> change;
+    } cases[] = {
+        {"rewritten, same size", [&] { WriteBytes(PathOf("doc.txt"), "OPENED TEXT\n"); }},
+        {"grown", [&] { WriteBytes(PathOf("doc.txt"), "opened text\nand more\n"); }},
+        {"replaced", [&] { QFile::remove(PathOf("doc.txt")), WriteBytes(PathOf("doc.txt"), "opened text\n"); }},
+        {"removed", [&] { QFile::remove(PathOf("doc.txt")); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart({});
+        WriteBytes(PathOf("doc.txt"), "opened text\n");
+        Open(PathOf("doc.txt"));
+        // A later modification time, even on a file system that keeps
+        // coarse ones.
+        QThread::msleep(20);
+        c.change();
+        EditAround();
+        const QString text = Form->Memo1->Text();
+        ASSERT_TRUE(RecordHolds(text));
+        EXPECT_TRUE(Bases().isEmpty());
+        EXPECT_FALSE(RecordOnBase());
+        Kill();
+        Restart({IDYES});
+        EXPECT_EQ(Form->Memo1->Text(), text);
+    }
+}
+
+// The copy the record stands on is gone or damaged: the file itself gives the
+// text while it is still the version copied; otherwise the question says the
+// changes cannot be recovered, and never gives back another text.
+TEST_F(RecoveryTest, ARecordWhoseBaseIsLostGivesBackTheTextOnlyFromTheSameBytes)
+{
+    const auto remove = [](const QString &base) { QFile::remove(base); };
+    const auto damage = [](const QString &base) { WriteBytes(base, ReadBytes(base).replace("b", "c")); };
+    const auto cutShort = [](const QString &base) { WriteBytes(base, ReadBytes(base).chopped(1)); };
+    struct Case {
+        const char *name;
+        std::function<void(const QString &base)> damage;
+        bool fileChanged;
+        bool recovered;
+    } cases[] = {
+        {"copy removed, file unchanged", remove, false, true},
+        {"copy damaged, file unchanged", damage, false, true},
+        {"copy removed, file changed", remove, true, false},
+        {"copy cut short, file changed", cutShort, true, false},
+        {"copy damaged, file changed", damage, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart({});
+        WriteBytes(PathOf("doc.txt"), "aaa\nbbb\nccc\n");
+        Open(PathOf("doc.txt"));
+        EditAround();
+        const QString text = Form->Memo1->Text();
+        ASSERT_TRUE(RecordHolds(text));
+        ASSERT_TRUE(RecordOnBase());
+        Kill();
+        c.damage(StateFolder() + '/' + Bases().front());
+        if (c.fileChanged)
+            WriteBytes(PathOf("doc.txt"), "aaa\nbbb\nccX\n");
+        {
+            TScopedLanguage english("en_US");
+            Restart({c.recovered ? IDYES : IDOK});
+        }
+        const auto boxes = Dialogs.CallsOf("MessageBox");
+        ASSERT_EQ(boxes.size(), 1u);
+        if (c.recovered) {
+            EXPECT_EQ(Form->Memo1->Text(), text);
+            continue;
+        }
+        EXPECT_TRUE(boxes[0].Text.contains("cannot be recovered")) << boxes[0].Text.toStdString();
+        EXPECT_EQ(boxes[0].Flags, unsigned(MB_OKCANCEL | MB_ICONWARNING));
+        EXPECT_TRUE(Form->Memo1->Text().isEmpty());
+        EXPECT_FALSE(Form->Memo1->Modified());
+        EXPECT_TRUE(Records().isEmpty());
+        EXPECT_TRUE(Bases().isEmpty());
+    }
+}
+
+// The copy goes with its record: when a save or New removes the record, and
+// when a snapshot of the text replaces it.
+TEST_F(RecoveryTest, TheCopyAFileRecordStandsOnGoesWithItsRecord)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> step;
+        bool recordKept;
+    } cases[] = {
+        {"save", [&] { Choose(Form->FileSave); }, false},
+        {"New", [&] { Dialogs.MessageBoxAnswers = {IDNO}, Choose(Form->FileNew); }, false},
+        {"an insertion too large to journal", [&] { Type(QString((1 << 20) + 1, u'x')); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart({});
+        WriteBytes(PathOf("doc.txt"), "some text\n");
+        Open(PathOf("doc.txt"));
+        Type("typed");
+        ASSERT_TRUE(RecordHolds(Form->Memo1->Text()));
+        ASSERT_TRUE(RecordOnBase());
+        c.step();
+        EXPECT_TRUE(NoBaseLeft());
+        if (c.recordKept)
+            EXPECT_TRUE(RecordHolds(Form->Memo1->Text()));
+        else
+            EXPECT_TRUE(NoRecordLeft());
+    }
 }
 
 TEST_F(RecoveryTest, NewOpenAndCloseAfterDiscardingLeaveNothingToOffer)

@@ -19,12 +19,18 @@ void MoveUnits(char16_t *to, const char16_t *from, qsizetype count)
 
 QString TTextBuffer::Read(qsizetype offset, qsizetype length) const
 {
-    QString result(length, Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(result.data());
+    QString result;
+    Read(offset, length, result);
+    return result;
+}
+
+void TTextBuffer::Read(qsizetype offset, qsizetype length, QString &units) const
+{
+    units.resize(length);
+    char16_t *out = reinterpret_cast<char16_t *>(units.data());
     const qsizetype before = std::clamp(FGapStart - offset, qsizetype(0), length);
     std::copy_n(Units() + offset, before, out);
     std::copy_n(Units() + offset + before + GapLength(), length - before, out + before);
-    return result;
 }
 
 QStringView TTextBuffer::View()

@@ -21,6 +21,8 @@ public:
     }
     // The units from offset to offset + length; the range must lie in the text.
     QString Read(qsizetype offset, qsizetype length) const;
+    // The same into units, whose memory is reused when it is its own.
+    void Read(qsizetype offset, qsizetype length, QString &units) const;
     // The whole text as one contiguous view, valid until the next change;
     // closes the gap by moving it to the end.
     QStringView View();

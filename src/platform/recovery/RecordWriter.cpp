@@ -1,8 +1,10 @@
 #include "platform/recovery/RecordWriter.h"
 
 #include <QFile>
+#include <QSysInfo>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/TextFile.h"
@@ -10,11 +12,14 @@
 
 namespace {
 
-// How long appended entries may wait for their sync: typing in bursts costs
-// one sync per burst, and the record is durable well within a second.
-constexpr auto SyncDelay = std::chrono::milliseconds(200);
+// How long appended entries may wait for their sync: a key held down costs
+// one sync per few keys, and the sync follows the change it makes durable
+// at once rather than a moment after the window has gone quiet.
+constexpr auto SyncDelay = std::chrono::milliseconds(20);
+// As many as the copying keeps in flight.
+constexpr size_t SpareUnitsKept = 8;
 
-bool WriteAll(int fd, const QByteArray &bytes)
+bool WriteAll(int fd, QByteArrayView bytes)
 {
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
@@ -30,13 +35,54 @@ bool WriteAll(int fd, const QByteArray &bytes)
     return true;
 }
 
+// Whether the open file is the version identified: the same file, size and
+// modification time.
+bool IsVersion(int fd, const TFileIdentity &file)
+{
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && quint64(status.st_dev) == file.Device &&
+           quint64(status.st_ino) == file.Inode && status.st_size == file.Size &&
+           status.st_mtim.tv_sec == file.ModifiedSeconds && status.st_mtim.tv_nsec == file.ModifiedNanoseconds;
+}
+
+// Copies size bytes in the kernel (sharing the blocks where the file system
+// can); by reading and writing where it cannot copy between these files.
+bool CopyBytes(int from, int to, qint64 size)
+{
+    qint64 copied = 0;
+    while (copied < size) {
+        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, size_t(size - copied), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && copied == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+            break;
+        if (n <= 0)
+            return false;
+        copied += n;
+    }
+    QByteArray buffer(qsizetype(1) << 20, Qt::Uninitialized);
+    while (copied < size) {
+        const ssize_t n = ::read(from, buffer.data(), size_t(std::min<qint64>(size - copied, buffer.size())));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || !WriteAll(to, QByteArrayView(buffer.constData(), n)))
+            return false;
+        copied += n;
+    }
+    return true;
+}
+
 } // namespace
 
-TRecordWriter::TRecordWriter(const QString &folder, const QString &id, std::function<void(const QString &)> failed)
+TRecordWriter::TRecordWriter(const QString &folder, const QString &id, std::function<void(const QString &)> failed,
+                             std::function<void(quint64)> baseRefused)
     : FRecordName(NativeFileName(folder + u'/' + id + QStringLiteral(".record"))),
       FSnapshotName(FRecordName + ".new"),
+      FBaseName(NativeFileName(folder + u'/' + id + QStringLiteral(".base"))),
+      FBaseFileName(id + QStringLiteral(".base")),
       FFolderName(NativeFileName(folder)),
       FFailed(std::move(failed)),
+      FBaseRefused(std::move(baseRefused)),
       FThread([this] { Run(); })
 {
 }
@@ -80,6 +126,14 @@ void TRecordWriter::AddPiece(QString units)
     Post(std::move(job));
 }
 
+void TRecordWriter::AddBase(const TFileIdentity &file, const TRecordBase &base, quint64 number)
+{
+    TJob job{TJob::Base, qint64(number)};
+    job.Meta.File = file;
+    job.Taken = base;
+    Post(std::move(job));
+}
+
 void TRecordWriter::EndSnapshot(qint64 totalUnits, qint64 changedMs)
 {
     Post({TJob::End, totalUnits, changedMs});
@@ -105,6 +159,16 @@ bool TRecordWriter::Sync()
     const quint64 awaited = FPosted;
     FDone.wait(lock, [&] { return FSynced >= awaited; });
     return !FBroken;
+}
+
+QString TRecordWriter::SpareUnits()
+{
+    std::lock_guard lock(FMutex);
+    if (FSpareUnits.empty())
+        return {};
+    QString units = std::move(FSpareUnits.back());
+    FSpareUnits.pop_back();
+    return units;
 }
 
 int TRecordWriter::PiecesWaiting()
@@ -139,8 +203,13 @@ void TRecordWriter::Run()
             Do(job);
         if (FUnsynced && std::chrono::steady_clock::now() >= FFirstUnsynced + SyncDelay)
             SyncRecord();
-        job = {};
         lock.lock();
+        // The pieces of a snapshot are kept for the next ones, until it ends.
+        if (job.Kind == TJob::Piece && FSpareUnits.size() < SpareUnitsKept)
+            FSpareUnits.push_back(std::move(job.Text));
+        else if (job.Kind == TJob::End || job.Kind == TJob::Remove)
+            FSpareUnits.clear();
+        job = {};
         ++FSynced;
         FDone.notify_all();
     }
@@ -158,7 +227,10 @@ void TRecordWriter::Do(TJob &job)
         break;
     case TJob::Piece:
         if (FSnapshot >= 0)
-            Append(FSnapshot, EncodePieceEntry(job.Text));
+            AppendPiece(job.Text);
+        break;
+    case TJob::Base:
+        TakeBase(job);
         break;
     case TJob::End:
         if (FSnapshot < 0)
@@ -173,6 +245,9 @@ void TRecordWriter::Do(TJob &job)
         FRecord = FSnapshot;
         FSnapshot = -1;
         FUnsynced = false;
+        // A base the record replaced goes with it.
+        if (!std::exchange(FSnapshotHasBase, false))
+            ::unlink(FBaseName.constData());
         SyncFolder();
         break;
     case TJob::Edit:
@@ -192,6 +267,7 @@ void TRecordWriter::Do(TJob &job)
         FRecord = -1;
         FUnsynced = false;
         ::unlink(FRecordName.constData());
+        ::unlink(FBaseName.constData());
         SyncFolder();
         break;
     case TJob::Sync:
@@ -200,7 +276,52 @@ void TRecordWriter::Do(TJob &job)
     }
 }
 
-void TRecordWriter::Append(int fd, const QByteArray &entry)
+void TRecordWriter::TakeBase(const TJob &job)
+{
+    if (FSnapshot < 0)
+        return;
+    FSnapshotHasBase = true;
+    if (FRecord >= 0 || !CopyBase(job.Meta.File)) {
+        DropSnapshot();
+        FLastRefusedBase = quint64(job.A);
+        FBaseRefused(quint64(job.A));
+        return;
+    }
+    TRecordBase base = job.Taken;
+    base.FileName = FBaseFileName;
+    Append(FSnapshot, EncodeBaseEntry(base));
+}
+
+// The copy is synced, and named in its folder, before a record can name it.
+bool TRecordWriter::CopyBase(const TFileIdentity &file)
+{
+    const int from = ::open(NativeFileName(file.Path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (from < 0)
+        return false;
+    bool copied = false;
+    if (IsVersion(from, file)) {
+        const int to = ::open(FBaseName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0600);
+        copied = to >= 0 && CopyBytes(from, to, file.Size) && IsVersion(from, file) && ::fsync(to) == 0;
+        if (to >= 0)
+            ::close(to);
+    }
+    ::close(from);
+    if (copied)
+        SyncFolder();
+    return copied;
+}
+
+void TRecordWriter::AppendPiece(QStringView units)
+{
+    if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+        return Append(FSnapshot, EncodePieceEntry(units));
+    const TPieceFrame frame = FramePieceEntry(units);
+    Append(FSnapshot, frame.Head);
+    Append(FSnapshot, QByteArrayView(reinterpret_cast<const char *>(units.utf16()), 2 * units.size()));
+    Append(FSnapshot, frame.Tail);
+}
+
+void TRecordWriter::Append(int fd, QByteArrayView entry)
 {
     if (!FBroken && !WriteAll(fd, entry))
         Fail(errno);
@@ -230,6 +351,8 @@ void TRecordWriter::DropSnapshot()
     ::close(FSnapshot);
     FSnapshot = -1;
     ::unlink(FSnapshotName.constData());
+    if (std::exchange(FSnapshotHasBase, false))
+        ::unlink(FBaseName.constData());
 }
 
 void TRecordWriter::Fail(int error)

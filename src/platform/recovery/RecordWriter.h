@@ -5,7 +5,9 @@
 // in order and the thread appends them, making them durable within a fraction
 // of a second. A new snapshot goes to a file of its own that replaces the
 // record only once it is complete and synced, so a record on disk always
-// holds a whole snapshot.
+// holds a whole snapshot. A snapshot may instead take the bytes of the file
+// the document was read from: the thread copies them beside the record
+// (<id>.base), checking that the file is still the version read.
 
 #include <QString>
 #include <atomic>
@@ -15,6 +17,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/recovery/RecoveryRecord.h"
 
@@ -22,8 +25,10 @@ class TRecordWriter {
 public:
     // The record is <folder>/<id>.record. failed is called once, on the
     // writer's thread, with the reason when a write fails; nothing more is
-    // written after it.
-    TRecordWriter(const QString &folder, const QString &id, std::function<void(const QString &reason)> failed);
+    // written after it. baseRefused is called on the writer's thread with the
+    // number of a base that could not be taken.
+    TRecordWriter(const QString &folder, const QString &id, std::function<void(const QString &reason)> failed,
+                  std::function<void(quint64 number)> baseRefused);
     // Writes and syncs what was handed over, then ends the thread.
     ~TRecordWriter();
     TRecordWriter(const TRecordWriter &) = delete;
@@ -34,6 +39,15 @@ public:
     // is dropped.
     void BeginSnapshot(const TRecordMeta &meta);
     void AddPiece(QString units);
+    // A piece already written, to be filled again (a fresh one costs a page
+    // fault every 4 KB), or an empty string.
+    QString SpareUnits();
+    // The snapshot's whole text, as the file's bytes: a copy of the file,
+    // which must still be the version identified, then base's entry. Only
+    // while no record is kept: the record's base is replaced. When the file
+    // cannot be copied as that version, the snapshot is dropped and the base
+    // refused under its number.
+    void AddBase(const TFileIdentity &file, const TRecordBase &base, quint64 number);
     void EndSnapshot(qint64 totalUnits, qint64 changedMs);
     // An edit, for the record on disk (removedInRecord >= 0) and for the
     // snapshot being written (removedInSnapshot >= 0), which may differ while
@@ -46,18 +60,24 @@ public:
     bool Sync();
     // Pieces handed over and not yet written, to pace the copying.
     int PiecesWaiting();
+    // Whether the base of that number was refused.
+    bool BaseRefused(quint64 number) const { return number != 0 && FLastRefusedBase == number; }
 
 private:
     struct TJob {
-        enum Kind { Begin, Piece, End, Edit, Remove, Sync } Kind;
+        enum Kind { Begin, Piece, Base, End, Edit, Remove, Sync } Kind;
         qint64 A = 0, B = 0, C = 0, D = 0;
-        QString Text;
-        TRecordMeta Meta;
+        QString Text{};
+        TRecordMeta Meta{};
+        TRecordBase Taken{}; // a base
     };
     void Post(TJob job);
     void Run();
     void Do(TJob &job);
-    void Append(int fd, const QByteArray &entry);
+    void Append(int fd, QByteArrayView bytes);
+    void AppendPiece(QStringView units);
+    void TakeBase(const TJob &job);
+    bool CopyBase(const TFileIdentity &file);
     void SyncRecord();
     void SyncFolder();
     void DropSnapshot();
@@ -65,22 +85,28 @@ private:
 
     const QByteArray FRecordName;
     const QByteArray FSnapshotName;
+    const QByteArray FBaseName;
+    const QString FBaseFileName;
     const QByteArray FFolderName;
     std::function<void(const QString &)> FFailed;
+    std::function<void(quint64)> FBaseRefused;
 
     std::mutex FMutex;
     std::condition_variable FWork;
     std::condition_variable FDone;
     std::deque<TJob> FJobs;
     int FPieces = 0;
+    std::vector<QString> FSpareUnits;
     quint64 FPosted = 0;
     quint64 FSynced = 0;
     bool FStop = false;
     std::atomic<bool> FBroken = false;
+    std::atomic<quint64> FLastRefusedBase = 0;
 
     // The writer thread's own state.
     int FRecord = -1;   // the record on disk, open for appending
     int FSnapshot = -1; // the snapshot being written
+    bool FSnapshotHasBase = false;
     bool FUnsynced = false;
     std::chrono::steady_clock::time_point FFirstUnsynced;
     std::thread FThread;

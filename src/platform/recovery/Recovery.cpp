@@ -4,6 +4,7 @@
 #include <QTimerEvent>
 
 #include "platform/Memo.h"
+#include "platform/recovery/Checksum.h"
 
 namespace {
 
@@ -19,6 +20,40 @@ constexpr qsizetype LargestJournaledEdit = PieceUnits;
 // snapshot, and never below this size in bytes.
 constexpr qint64 SmallestJournalToCompact = qint64(1) << 20;
 constexpr qint64 EditEntryBytes = 33;
+
+// Whether the text, written in the encoding, reads back as the same text in
+// the same encoding, so that the file written can serve as a base: an
+// encoding that maps every character both ways (UTF-8, UTF-16), no surrogate
+// out of a pair (an escaped byte, which would join its neighbours), only
+// CR LF line breaks (reading makes every break CR LF), and no U+FEFF first
+// where no signature is written (it would be read as one).
+bool ReadsBackAsWritten(QStringView text, const TEncoding &encoding)
+{
+    if (!IsUtf8Encoding(encoding) && encoding.kind != TEncoding::UTF16LE && encoding.kind != TEncoding::UTF16BE)
+        return false;
+    if (encoding.kind == TEncoding::Ansi && text.startsWith(QChar(0xFEFF)))
+        return false;
+    // Counted without branches, so that the compiler checks many units a step.
+    const char16_t *units = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype crs = 0, lfs = 0, crLfs = 0, surrogates = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        crs += units[i] == u'\r';
+        lfs += units[i] == u'\n';
+        surrogates += (units[i] & 0xF800) == 0xD800;
+    }
+    for (qsizetype i = 1; i < n; ++i)
+        crLfs += (units[i - 1] == u'\r') & (units[i] == u'\n');
+    if (crs != crLfs || lfs != crLfs)
+        return false;
+    for (qsizetype i = 0; surrogates > 0 && i < n; ++i) {
+        if (QChar::isHighSurrogate(units[i]) && i + 1 < n && QChar::isLowSurrogate(units[i + 1]))
+            ++i;
+        else if (QChar::isSurrogate(units[i]))
+            return false;
+    }
+    return true;
+}
 
 qint64 NowMs()
 {
@@ -40,8 +75,8 @@ TRecovery::~TRecovery()
     // Ending without a close (the session ends): the record is left complete
     // and synced for the next start.
     const bool leavesRecord = FWriter && FRecording;
-    while (FWriter && FSnapshotting)
-        CopyPiece(false);
+    if (leavesRecord)
+        Secure();
     FWriter.reset();
     if (FLock && !leavesRecord)
         FLock->RemoveLockFile();
@@ -50,9 +85,14 @@ TRecovery::~TRecovery()
 void TRecovery::Start(TRecordLock lock, bool takesOverRecord)
 {
     FLock = std::move(lock);
-    FWriter = std::make_unique<TRecordWriter>(FLock->Folder(), FLock->Id(), [this](const QString &reason) {
-        QMetaObject::invokeMethod(this, [this, reason] { Failed(reason); }, Qt::QueuedConnection);
-    });
+    FWriter = std::make_unique<TRecordWriter>(
+        FLock->Folder(), FLock->Id(),
+        [this](const QString &reason) {
+            QMetaObject::invokeMethod(this, [this, reason] { Failed(reason); }, Qt::QueuedConnection);
+        },
+        [this](quint64 number) {
+            QMetaObject::invokeMethod(this, [this, number] { BaseRefused(number); }, Qt::QueuedConnection);
+        });
     FRecording = takesOverRecord;
     FRecordFollows = false;
 }
@@ -62,6 +102,12 @@ void TRecovery::Changed(qsizetype offset, qsizetype removed, QStringView inserte
     if (!FWriter)
         return;
     FLastChange = NowMs();
+    // A change that leaves nothing of the text (a file loaded, a whole text
+    // replaced) has no use for the file as a base.
+    const bool keepsSomeText = offset > 0 || inserted.size() < FMemo.GetTextLen();
+    if (FOpenedFile && !FRecording && keepsSomeText && inserted.size() <= LargestJournaledEdit)
+        return StartOnBase(offset, removed, inserted);
+    FOpenedFile.reset();
     if (!FRecording || (!FRecordFollows && !FSnapshotting) || inserted.size() > LargestJournaledEdit) {
         FRecording = true;
         StartSnapshot(false);
@@ -79,10 +125,39 @@ void TRecovery::Changed(qsizetype offset, qsizetype removed, QStringView inserte
             FWriter->AddEdit(offset, FRecordFollows ? removed : -1, inSnapshot, inserted.toString(), FLastChange);
         return;
     }
+    Journal(offset, removed, inserted);
+}
+
+void TRecovery::Journal(qsizetype offset, qsizetype removed, QStringView inserted)
+{
     FWriter->AddEdit(offset, removed, -1, inserted.toString(), FLastChange);
     FJournalBytes += EditEntryBytes + 2 * inserted.size();
     if (FJournalBytes > std::max(SmallestJournalToCompact, 2 * qint64(FSnapshotUnits)))
         StartSnapshot(true);
+}
+
+// The record's snapshot is the file as read, copied by the writer thread;
+// the change follows it as the journal's first edit.
+void TRecovery::StartOnBase(qsizetype offset, qsizetype removed, QStringView inserted)
+{
+    const auto [file, base] = *std::exchange(FOpenedFile, std::nullopt);
+    FRecording = true;
+    FRecordFollows = true;
+    FWriter->BeginSnapshot(FDescribe());
+    FRecordBase = ++FBases;
+    FWriter->AddBase(file, base, FRecordBase);
+    FWriter->EndSnapshot(base.Units, FLastChange);
+    FSnapshotUnits = qsizetype(base.Units);
+    FJournalBytes = 0;
+    Journal(offset, removed, inserted);
+}
+
+// The file changed before the writer could copy it: the text is copied
+// instead, as it now is.
+void TRecovery::BaseRefused(quint64 number)
+{
+    if (FWriter && FRecording && number == FRecordBase)
+        StartSnapshot(false);
 }
 
 void TRecovery::StartSnapshot(bool recordStillValid)
@@ -90,6 +165,7 @@ void TRecovery::StartSnapshot(bool recordStillValid)
     // A record that does not take the new text stays as it was, an older
     // state of the document, until the snapshot replaces it.
     FRecordFollows = recordStillValid;
+    FRecordBase = 0;
     FSnapshotting = true;
     FSnapshotBegun = false;
     FCopied = 0;
@@ -108,7 +184,9 @@ bool TRecovery::CopyPiece(bool paced)
     const qsizetype length = FMemo.GetTextLen();
     const qsizetype count = std::min(PieceUnits, length - FCopied);
     if (count > 0) {
-        FWriter->AddPiece(FMemo.TextUnits(int(FCopied), int(count)));
+        QString units = FWriter->SpareUnits();
+        FMemo.TextUnits(int(FCopied), int(count), units);
+        FWriter->AddPiece(std::move(units));
         FCopied += count;
         FSnapshotUnits += count;
     }
@@ -141,17 +219,43 @@ void TRecovery::Discard()
 {
     FCopying.stop();
     FSnapshotting = false;
+    FOpenedFile.reset();
+    FRecordBase = 0;
     if (FWriter && FRecording)
         FWriter->Remove();
     FRecording = false;
     FRecordFollows = false;
 }
 
+void TRecovery::Opened()
+{
+    TakeFileAsBase(true);
+}
+
+void TRecovery::Saved()
+{
+    TakeFileAsBase(false);
+}
+
+void TRecovery::TakeFileAsBase(bool readsBack)
+{
+    Discard();
+    const TRecordMeta meta = FDescribe();
+    if (!FWriter || meta.File.Path.isEmpty())
+        return;
+    const QStringView text = FMemo.TextView();
+    if (readsBack || ReadsBackAsWritten(text, meta.Encoding))
+        FOpenedFile.emplace(meta.File, TRecordBase{{}, meta.File.Size, meta.Encoding, text.size(),
+                                                   TCrc32().AddUnits(text).Value()});
+}
+
 void TRecovery::Secure()
 {
     if (!FWriter)
         return;
-    if (!FRecording || (!FRecordFollows && !FSnapshotting)) {
+    // A base being copied is taken or refused by now.
+    FWriter->Sync();
+    if (!FRecording || (!FRecordFollows && !FSnapshotting) || FWriter->BaseRefused(FRecordBase)) {
         FRecording = true;
         StartSnapshot(false);
     }

@@ -5,7 +5,9 @@
 // change of the edit control and hands a small entry per change to the writer
 // thread. A new snapshot (the first change, an edit too large to journal, a
 // journal grown past the snapshot) is copied a piece at a time between
-// events, so even a 64 MB document never holds the window up.
+// events, so even a 64 MB document never holds the window up. The first
+// change of a file just opened needs no copy of the text at all: the record
+// takes the file's bytes as its base.
 
 #include <QBasicTimer>
 #include <QObject>
@@ -30,6 +32,11 @@ public:
     bool Started() const { return FWriter != nullptr; }
     // The document was saved, replaced or given up: its record goes.
     void Discard();
+    // The document was opened or saved: its record goes, and until the text
+    // changes it is the file's, so that a new record can stand on the file
+    // (after a save, when the file reads back as exactly this text).
+    void Opened();
+    void Saved();
     // Before the document's file is overwritten in place: the record holds
     // the whole text and is synced, so an interrupted write loses nothing.
     void Secure();
@@ -46,7 +53,11 @@ protected:
 
 private:
     void Changed(qsizetype offset, qsizetype removed, QStringView inserted);
+    void Journal(qsizetype offset, qsizetype removed, QStringView inserted);
     void StartSnapshot(bool recordStillValid);
+    void StartOnBase(qsizetype offset, qsizetype removed, QStringView inserted);
+    void BaseRefused(quint64 number);
+    void TakeFileAsBase(bool readsBack);
     // Copies the next piece of a snapshot; false while the writer is behind.
     bool CopyPiece(bool paced);
     void FinishSnapshot();
@@ -70,4 +81,10 @@ private:
     qsizetype FSnapshotUnits = 0;
     qint64 FJournalBytes = 0;
     qint64 FLastChange = 0;
+    // The file the text was read from, while the text is still that.
+    std::optional<std::pair<TFileIdentity, TRecordBase>> FOpenedFile;
+    // The number of the last base handed to the writer, and of the one the
+    // record stands on (0 for none).
+    quint64 FBases = 0;
+    quint64 FRecordBase = 0;
 };

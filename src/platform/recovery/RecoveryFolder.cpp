@@ -1,6 +1,7 @@
 #include "platform/recovery/RecoveryFolder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
 #include <algorithm>
@@ -19,6 +20,7 @@ namespace {
 const QString RecordSuffix = QStringLiteral(".record");
 const QString SnapshotSuffix = QStringLiteral(".record.new");
 const QString LockSuffix = QStringLiteral(".lock");
+const QString BaseSuffix = QStringLiteral(".base");
 
 QByteArray NativePath(const QString &folder, const QString &id, const QString &suffix)
 {
@@ -38,7 +40,7 @@ QString NewId()
 // The id of a file the folder may hold, or empty.
 QString IdOf(const QString &name)
 {
-    for (const QString &suffix : {SnapshotSuffix, RecordSuffix, LockSuffix})
+    for (const QString &suffix : {SnapshotSuffix, RecordSuffix, LockSuffix, BaseSuffix})
         if (name.endsWith(suffix))
             return name.chopped(suffix.size());
     return {};
@@ -65,6 +67,24 @@ int LockFile(const QByteArray &path, int flags)
     ::close(fd);
     errno = error;
     return -1;
+}
+
+// The text of base's bytes in file, decoded as Open decoded them: the
+// encoding's signature picks a Unicode encoding, the code page any other.
+std::optional<QString> BaseTextIn(const QString &file, const TRecordBase &base)
+{
+    try {
+        const TFileContent content = ReadFileContent(file, base.Bytes);
+        if (content.Bytes.size() != base.Bytes)
+            return std::nullopt;
+        const bool unicode = base.Encoding.kind != TEncoding::Ansi;
+        TDecodedText decoded = DecodeText(content.Bytes, unicode ? QString() : base.Encoding.Codeset);
+        if (decoded.Encoding != base.Encoding || !base.Matches(decoded.Text))
+            return std::nullopt;
+        return std::move(decoded.Text);
+    } catch (const Exception &) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -149,12 +169,27 @@ void TRecordLock::RemoveFiles() const
 {
     ::unlink(NativePath(FFolder, FId, RecordSuffix).constData());
     ::unlink(NativePath(FFolder, FId, SnapshotSuffix).constData());
+    ::unlink(NativePath(FFolder, FId, BaseSuffix).constData());
     RemoveLockFile();
 }
 
 void TRecordLock::RemoveLockFile() const
 {
     ::unlink(NativePath(FFolder, FId, LockSuffix).constData());
+}
+
+TRecoveredDocument ReadRecordFile(const QString &path)
+{
+    const QString folder = QFileInfo(path).path();
+    return ReadRecoveryRecord(ReadFileBytes(path), [&](const TRecordBase &base, const TRecordMeta &meta) {
+        std::optional<QString> text;
+        if (!base.FileName.contains(u'/') && !base.FileName.startsWith(u'.'))
+            text = BaseTextIn(folder + u'/' + base.FileName, base);
+        if (!text && meta.File.Size == base.Bytes && FileChangeSince(meta.File) == TFileChange::None &&
+            FileExists(meta.File.Path))
+            text = BaseTextIn(meta.File.Path, base);
+        return text;
+    });
 }
 
 std::vector<TOrphanRecord> ClaimOrphanRecords(const QString &folder)
@@ -173,7 +208,7 @@ std::vector<TOrphanRecord> ClaimOrphanRecords(const QString &folder)
         TRecoveredDocument document;
         try {
             if (FileExists(lock->RecordPath()))
-                document = ReadRecoveryRecord(ReadFileBytes(lock->RecordPath()));
+                document = ReadRecordFile(lock->RecordPath());
         } catch (const Exception &) {
         }
         if (!document.Readable) {

@@ -33,8 +33,8 @@ public:
     const QString &Folder() const { return FFolder; }
     const QString &Id() const { return FId; }
     QString RecordPath() const;
-    // Removes the record, a snapshot left half written and the lock file,
-    // while the lock is held.
+    // Removes the record, its base, a snapshot left half written and the
+    // lock file, while the lock is held.
     void RemoveFiles() const;
     // Removes the lock file alone, for an instance that leaves no record.
     void RemoveLockFile() const;
@@ -45,6 +45,10 @@ private:
     QString FId;
     int FFd = -1;
 };
+
+// Reads the record at path, its base (a copy beside it, or the file it was
+// copied from while that is still the version copied) included.
+TRecoveredDocument ReadRecordFile(const QString &path);
 
 struct TOrphanRecord {
     TRecordLock Lock;

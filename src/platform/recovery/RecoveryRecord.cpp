@@ -5,50 +5,15 @@
 #include <vector>
 
 #include "platform/edit/TextBuffer.h"
+#include "platform/recovery/Checksum.h"
 
 namespace {
 
 const QByteArray Magic = QByteArrayLiteral("SCRVREC1");
 constexpr quint16 FormatVersion = 1;
 // Kind byte, then the payload's length before it and the checksum after it.
-enum TEntryKind : char { MetaEntry = 'M', PieceEntry = 'P', SnapshotEndEntry = 'E', EditEntry = 'D' };
+enum TEntryKind : char { MetaEntry = 'M', PieceEntry = 'P', BaseEntry = 'B', SnapshotEndEntry = 'E', EditEntry = 'D' };
 constexpr qsizetype EntryOverhead = 4 + 1 + 4;
-
-// CRC-32 (the polynomial of zlib and PNG), eight bytes a step: a snapshot
-// of a 64 MB document is 128 MB to check.
-using TCrcTables = std::array<std::array<quint32, 256>, 8>;
-constexpr TCrcTables MakeCrcTables()
-{
-    TCrcTables tables{};
-    for (quint32 i = 0; i < 256; ++i) {
-        quint32 c = i;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        tables[0][i] = c;
-    }
-    for (quint32 i = 0; i < 256; ++i)
-        for (int t = 1; t < 8; ++t)
-            tables[t][i] = (tables[t - 1][i] >> 8) ^ tables[0][tables[t - 1][i] & 0xFF];
-    return tables;
-}
-constexpr TCrcTables CrcTables = MakeCrcTables();
-
-quint32 Crc32(QByteArrayView bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    const auto *p = reinterpret_cast<const uchar *>(bytes.data());
-    qsizetype n = bytes.size();
-    for (; n >= 8; n -= 8, p += 8) {
-        const quint32 low = crc ^ qFromLittleEndian<quint32>(p);
-        const quint32 high = qFromLittleEndian<quint32>(p + 4);
-        crc = CrcTables[7][low & 0xFF] ^ CrcTables[6][(low >> 8) & 0xFF] ^ CrcTables[5][(low >> 16) & 0xFF] ^
-              CrcTables[4][low >> 24] ^ CrcTables[3][high & 0xFF] ^ CrcTables[2][(high >> 8) & 0xFF] ^
-              CrcTables[1][(high >> 16) & 0xFF] ^ CrcTables[0][high >> 24];
-    }
-    for (; n > 0; --n, ++p)
-        crc = CrcTables[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
 
 class TWriter {
 public:
@@ -74,6 +39,10 @@ public:
         return *this;
     }
     TWriter &String(QStringView text) { return Number<quint32>(quint32(text.size())).Units(text); }
+    TWriter &Encoding(const TEncoding &encoding)
+    {
+        return Number<quint8>(quint8(encoding.kind)).String(encoding.Codeset);
+    }
     QByteArray Finish()
     {
         qToLittleEndian<quint32>(quint32(FBytes.size() - 5), FBytes.data());
@@ -109,6 +78,14 @@ public:
         quint32 length = 0;
         return Number(length) && qsizetype(length) <= (FData.size() - FAt) / 2 && ReadUnits(length, text);
     }
+    bool Encoding(TEncoding &encoding)
+    {
+        quint8 kind = 0;
+        if (!Number(kind) || kind > TEncoding::UTF16BE)
+            return false;
+        encoding.kind = TEncoding::Kind(kind);
+        return String(encoding.Codeset);
+    }
     bool AtEnd() const { return FAt == FData.size(); }
 
 private:
@@ -128,14 +105,14 @@ bool ReadMeta(QByteArrayView payload, TRecordMeta &meta)
 {
     TReader r(payload);
     quint16 version = 0;
-    quint8 isLink = 0, kind = 0, lineBreaks = 0;
+    quint8 isLink = 0, lineBreaks = 0;
     quint64 device = 0, inode = 0;
     qint64 size = 0, seconds = 0, nanoseconds = 0;
     quint32 owner = 0;
     if (!r.Number(version) || version != FormatVersion || !r.String(meta.FileName) || !r.String(meta.File.Path) ||
         !r.Number(isLink) || !r.Number(device) || !r.Number(inode) || !r.Number(size) || !r.Number(seconds) ||
-        !r.Number(nanoseconds) || !r.Number(owner) || !r.Number(kind) || !r.String(meta.Encoding.Codeset) ||
-        !r.Number(lineBreaks) || !r.AtEnd() || kind > TEncoding::UTF16BE || lineBreaks > quint8(TLineBreaks::Lf))
+        !r.Number(nanoseconds) || !r.Number(owner) || !r.Encoding(meta.Encoding) || !r.Number(lineBreaks) ||
+        !r.AtEnd() || lineBreaks > quint8(TLineBreaks::Lf))
         return false;
     meta.File.IsSymLink = isLink != 0;
     meta.File.Device = device;
@@ -144,9 +121,15 @@ bool ReadMeta(QByteArrayView payload, TRecordMeta &meta)
     meta.File.ModifiedSeconds = seconds;
     meta.File.ModifiedNanoseconds = nanoseconds;
     meta.File.Owner = owner;
-    meta.Encoding.kind = TEncoding::Kind(kind);
     meta.LineBreaks = TLineBreaks(lineBreaks);
     return true;
+}
+
+bool ReadBase(QByteArrayView payload, TRecordBase &base)
+{
+    TReader r(payload);
+    return r.String(base.FileName) && r.Number(base.Bytes) && r.Encoding(base.Encoding) && r.Number(base.Units) &&
+           r.Number(base.Checksum) && r.AtEnd() && base.Bytes >= 0 && base.Units >= 0 && base.Units <= 0x7FFFFFF0;
 }
 
 struct TEdit {
@@ -195,15 +178,40 @@ QByteArray EncodeMetaEntry(const TRecordMeta &meta)
         .Number<qint64>(meta.File.ModifiedSeconds)
         .Number<qint64>(meta.File.ModifiedNanoseconds)
         .Number<quint32>(meta.File.Owner)
-        .Number<quint8>(quint8(meta.Encoding.kind))
-        .String(meta.Encoding.Codeset)
+        .Encoding(meta.Encoding)
         .Number<quint8>(quint8(meta.LineBreaks))
         .Finish();
 }
 
+TPieceFrame FramePieceEntry(QStringView units)
+{
+    TPieceFrame frame{QByteArray(4, Qt::Uninitialized), QByteArray(4, Qt::Uninitialized)};
+    qToLittleEndian<quint32>(quint32(2 * units.size()), frame.Head.data());
+    frame.Head.append(PieceEntry);
+    qToLittleEndian<quint32>(TCrc32().Add(QByteArrayView(&frame.Head.back(), 1)).AddUnits(units).Value(),
+                             frame.Tail.data());
+    return frame;
+}
+
 QByteArray EncodePieceEntry(QStringView units)
 {
-    return TWriter(PieceEntry, 2 * units.size()).Units(units).Finish();
+    const TPieceFrame frame = FramePieceEntry(units);
+    QByteArray entry = frame.Head;
+    entry.resize(frame.Head.size() + 2 * units.size());
+    if (!units.isEmpty())
+        qToLittleEndian<quint16>(units.utf16(), units.size(), entry.data() + frame.Head.size());
+    return entry + frame.Tail;
+}
+
+QByteArray EncodeBaseEntry(const TRecordBase &base)
+{
+    return TWriter(BaseEntry)
+        .String(base.FileName)
+        .Number<qint64>(base.Bytes)
+        .Encoding(base.Encoding)
+        .Number<qint64>(base.Units)
+        .Number<quint32>(base.Checksum)
+        .Finish();
 }
 
 QByteArray EncodeSnapshotEndEntry(qint64 totalUnits, qint64 changedMs)
@@ -221,12 +229,18 @@ QByteArray EncodeEditEntry(qint64 offset, qint64 removed, qint64 changedMs, QStr
         .Finish();
 }
 
-TRecoveredDocument ReadRecoveryRecord(QByteArrayView bytes)
+bool TRecordBase::Matches(QStringView text) const
+{
+    return text.size() == Units && TCrc32().AddUnits(text).Value() == Checksum;
+}
+
+TRecoveredDocument ReadRecoveryRecord(QByteArrayView bytes, const TBaseReader &readBase)
 {
     TRecoveredDocument document;
     if (!bytes.startsWith(Magic))
         return document;
     QString snapshot;
+    std::optional<TRecordBase> base;
     std::vector<TEdit> edits;
     bool ended = false;
     bool intact = true;
@@ -252,13 +266,19 @@ TRecoveredDocument ReadRecoveryRecord(QByteArrayView bytes)
         if (!document.Readable) {
             understood = kind == MetaEntry && ReadMeta(checked.sliced(1), document.Meta);
             document.Readable = understood;
-        } else if (kind == PieceEntry && !ended) {
+        } else if (kind == PieceEntry && !ended && !base) {
             QString units;
             understood = payload.RestAsUnits(units) && units.size() <= 0x7FFFFFF0 - snapshot.size();
             snapshot += units;
+        } else if (kind == BaseEntry && !ended && !base && snapshot.isEmpty()) {
+            TRecordBase read;
+            understood = ReadBase(checked.sliced(1), read);
+            if (understood)
+                base = std::move(read);
         } else if (kind == SnapshotEndEntry && !ended) {
             qint64 total = 0, changed = 0;
-            understood = payload.Number(total) && payload.Number(changed) && payload.AtEnd() && total == snapshot.size();
+            understood = payload.Number(total) && payload.Number(changed) && payload.AtEnd() &&
+                         total == (base ? base->Units : snapshot.size());
             ended = understood;
             document.ChangedMs = std::max(document.ChangedMs, changed);
         } else if (kind == EditEntry) {
@@ -279,6 +299,14 @@ TRecoveredDocument ReadRecoveryRecord(QByteArrayView bytes)
     }
     if (!document.Readable)
         return document;
+    if (base && base->Units > 0) {
+        std::optional<QString> text = readBase ? readBase(*base, document.Meta) : std::nullopt;
+        if (!text || !base->Matches(*text)) {
+            document.BaseLost = true;
+            return document;
+        }
+        snapshot = std::move(*text);
+    }
     if (!ended) {
         // Without its end the snapshot is a beginning of the text; the edits
         // belong to the whole of it.
