@@ -346,6 +346,19 @@ TFileIdentity IdentityOfOpenFile(const QString &path, int fd)
     return IdentityOf(path, false, status);
 }
 
+// Reserves the new size where the file system can. Where it cannot (NFS
+// before 4.2, many FUSE file systems), the C library's fallback reads the
+// file, which a descriptor opened for writing only refuses: the write goes
+// on without the reservation there.
+int ReserveSize(int fd, off_t size)
+{
+    int result;
+    do
+        result = ::fallocate(fd, 0, 0, size);
+    while (result != 0 && errno == EINTR);
+    return result == 0 || errno == EOPNOTSUPP || errno == ENOSYS ? 0 : errno;
+}
+
 // For a file that can be written but not replaced. Reserving the new size
 // first makes a full disk or a size limit fail before the old content is
 // touched.
@@ -362,7 +375,7 @@ TFileIdentity WriteInPlace(const QString &path, const QByteArray &target, QByteA
         throw EFCreateError(path, NotRegularFileReason(status.st_mode));
     const off_t size = off_t(prefix.size() + body.size());
     if (size > 0)
-        if (const int error = ::posix_fallocate(fd.Get(), 0, size))
+        if (const int error = ReserveSize(fd.Get(), size))
             FailCreate(path, error);
     if (!WriteAll(fd.Get(), prefix) || !WriteAll(fd.Get(), body) || ::ftruncate(fd.Get(), size) != 0 ||
         ::fsync(fd.Get()) != 0)
