@@ -478,6 +478,23 @@ QStringList LocalFilesOfDrop(const QMimeData *mime)
     return files;
 }
 
+// "link/.." is the folder above the link's target, not the folder holding
+// the link: a folder part with ".." in it is resolved by the system where
+// it exists, so the name is that of the file the system would open.
+QByteArray WithFolderResolved(const QByteArray &name)
+{
+    const qsizetype slash = name.lastIndexOf('/');
+    const QByteArray folder = name.left(slash + 1);
+    if (!folder.split('/').contains(".."))
+        return name;
+    char *real = ::realpath(folder.constData(), nullptr);
+    if (!real)
+        return name;
+    const QByteArray resolved = QByteArray(real) + '/' + name.mid(slash + 1);
+    std::free(real);
+    return resolved;
+}
+
 QString FileNameOfArgument(const char *argument)
 {
     QByteArray name(argument);
@@ -486,7 +503,7 @@ QString FileNameOfArgument(const char *argument)
         name = QByteArray(directory ? directory : ".") + '/' + name;
         std::free(directory);
     }
-    return QDir::cleanPath(FileNameFromNative(name));
+    return QDir::cleanPath(FileNameFromNative(WithFolderResolved(name)));
 }
 
 bool FileExists(const QString &fileName)

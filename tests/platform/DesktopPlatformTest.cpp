@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include "Fixtures.h"
 #include "platform/CommandLine.h"
 #include "platform/Dialogs.h"
+#include "platform/TextFile.h"
 #include "platform/Dispatch.h"
 #include "platform/Exceptions.h"
 #include "platform/TextCodec.h"
@@ -314,6 +316,27 @@ TEST(CommandLine, ExistingPathsAndEverythingAfterTheSeparatorAreFilesNotQtOption
         const QString fullName = c.FileName.isEmpty() ? QString() : QDir::current().absoluteFilePath(c.FileName);
         EXPECT_EQ(line.FileName, fullName) << c.Arguments.join(u' ').toStdString();
     }
+}
+
+// As the system opens it: ".." after a symbolic link to a folder leads to
+// the folder above the link's target.
+TEST(CommandLine, AFileNameWithDotDotNamesTheFileTheSystemOpens)
+{
+    QTemporaryDir folder;
+    const QString root = QFileInfo(folder.path()).canonicalFilePath();
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("real/inner")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/real/inner"), root + QStringLiteral("/link")));
+    const struct {
+        QString Argument;
+        QString FileName;
+    } cases[] = {
+        {root + QStringLiteral("/link/../x.txt"), root + QStringLiteral("/real/x.txt")},
+        {root + QStringLiteral("/real/inner/../x.txt"), root + QStringLiteral("/real/x.txt")},
+        {root + QStringLiteral("/link/./y.txt"), root + QStringLiteral("/link/y.txt")},
+        {root + QStringLiteral("/missing/../z.txt"), root + QStringLiteral("/z.txt")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FileNameOfArgument(QFile::encodeName(c.Argument).constData()), c.FileName) << c.Argument.toStdString();
 }
 
 TEST(CommandLine, TheProgramsOwnOptionsAndUnknownOnesAreRecognisedBeforeQtStarts)
