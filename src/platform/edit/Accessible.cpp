@@ -60,7 +60,11 @@ public:
     void setCursorPosition(int position) override { Memo()->SetSelStart(position); }
     QString text(int startOffset, int endOffset) const override
     {
-        return Memo()->TextUnits(startOffset, endOffset - startOffset);
+        // Any two offsets: their difference may not fit an int.
+        const qsizetype length = Memo()->GetTextLen();
+        const qsizetype start = std::clamp<qsizetype>(startOffset, 0, length);
+        const qsizetype end = std::clamp<qsizetype>(endOffset, start, length);
+        return Memo()->TextUnits(int(start), int(end - start));
     }
     int characterCount() const override { return Memo()->GetTextLen(); }
     QRect characterRect(int offset) const override
