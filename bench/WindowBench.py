@@ -499,6 +499,16 @@ class Bench:
         name = document.label if record is None else "%s, record %s" % (document.label, "on" if record else "off")
         return lambda operation, measure: self.results.add(operation, name, label, measure, peer)
 
+    def replace_every_line(self, program, record, document):
+        """Replace All of "行", which every line holds once, by "line"."""
+        session = self.session
+        session.keys("ctrl+h")
+        session.focus("替换")
+        session.type_text("行")
+        session.keys("Tab")
+        session.type_text("line")
+        record("replace all (%d replacements)" % document.lines, program.timed_keys("alt+a"))
+
     def scrivane_on_lines(self, document, wrap, recording):
         """Open, navigate, type, toggle word wrap, Go To, Replace All, save,
         join into one line and type there."""
@@ -522,12 +532,7 @@ class Bench:
             record("word wrap %s (Format menu)" % toggle, program.timed_keys("w"))
         record("go to the start (Ctrl+Home)", program.timed_keys("ctrl+Home"))
         record("scroll step at the start (Page Down, worst of %d)" % KEYS_PER_LATENCY, program.worst_of_keys("Next"))
-        session.keys("ctrl+h")
-        session.focus("替换")
-        session.type_text("行")
-        session.keys("Tab")
-        session.type_text("line")
-        record("replace all (%d replacements)" % document.lines, program.timed_keys("alt+a"))
+        self.replace_every_line(program, record, document)
         session.keys("Escape")
         session.wait_gone("替换")
         session.focus(caption)
@@ -596,20 +601,14 @@ class Bench:
         """A document of a gigabyte or a few hundred megabytes: open, type at
         the end, page down at the start, save, Replace All."""
         record = self.recorder(document, wrap, record=recording)
-        program, measure, path, caption = self.start_scrivane(document, wrap, recording)
-        session = self.session
+        program, measure, _, _ = self.start_scrivane(document, wrap, recording)
         record("open (file given at start)", measure)
         record("go to the end (Ctrl+End)", program.timed_keys("ctrl+End"))
         record("keystroke at the end (worst of %d)" % KEYS_PER_LATENCY, program.worst_of_keys("x"))
         record("go to the start (Ctrl+Home)", program.timed_keys("ctrl+Home"))
         record("scroll step at the start (Page Down, worst of %d)" % KEYS_PER_LATENCY, program.worst_of_keys("Next"))
         record("save (Ctrl+S)", program.timed_keys("ctrl+s"))
-        session.keys("ctrl+h")
-        session.focus("替换")
-        session.type_text("行")
-        session.keys("Tab")
-        session.type_text("line")
-        record("replace all (%d replacements)" % document.lines, program.timed_keys("alt+a"))
+        self.replace_every_line(program, record, document)
 
     def featherpad_answer(self, document):
         """FeatherPad on a large document: its figures when it shows the
