@@ -92,6 +92,10 @@ class Document:
         self.label = "%g MB %s" % (round(megabytes * scale, 2), "one line" if single_line else "UTF-8")
         self.lines, self.utf16_bytes = write_document(self.path, int((megabytes << 20) * scale),
                                                       "" if single_line else "\r\n")
+        # Written back to the disk before anything is timed: the kernel's
+        # writeback of a new gigabyte would otherwise share the cores with
+        # the first operations measured.
+        os.sync()
 
 
 def wait_until(seconds, description, predicate):

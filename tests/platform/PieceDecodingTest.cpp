@@ -122,6 +122,32 @@ TEST(PieceDecoding, EveryPieceLengthGivesTheTextOfTheWhole)
     EXPECT_TRUE(encodings.contains(QStringLiteral("GB18030")));
 }
 
+// A text of tens of megabytes has the room ahead of the decoder touched
+// while it decodes; with many lone line feeds it outgrows the room first
+// reserved and moves.
+TEST(PieceDecoding, ALargeTextIsDecodedExactly)
+{
+    const struct {
+        QByteArray Bytes;
+        QString Text;
+    } chinese{"\xE4\xB8\xAD\xE6\x96\x87 text\r\n", QStringLiteral("中文 text\r\n")},
+        lineFeeds{"a\n\n", QStringLiteral("a\r\n\r\n")}, crs{"\r", QStringLiteral("\r\n")};
+    for (const auto &parts : {QList{chinese, lineFeeds}, QList{lineFeeds, crs}}) {
+        QRandomGenerator random(7);
+        QByteArray bytes;
+        QString expected;
+        while (bytes.size() < (20 << 20)) {
+            const auto &part = parts[random.bounded(100) < 90 ? 0 : 1];
+            bytes += part.Bytes;
+            expected += part.Text;
+        }
+        qsizetype at = 0;
+        const TDecodedText decoded = DecodeTextInPieces(SourceOf(bytes, at), QStringLiteral("UTF-8"), {},
+                                                        TMemo::Capacity);
+        EXPECT_TRUE(decoded.Text == expected);
+    }
+}
+
 qint64 PeakResidentBytes()
 {
     rusage usage {};

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <sys/mman.h>
 
 #include "platform/Exceptions.h"
+#include "platform/PageWarmer.h"
 #include "platform/codec/ByteEscapes.h"
 #include "platform/codec/CodePage.h"
 #include "platform/progress/Progress.h"
@@ -164,13 +166,15 @@ public:
     TTextSink(qint64 expectedUnits, std::vector<std::uint32_t> *lineStarts) : FLineStarts(lineStarts)
     {
         FText.reserve(qsizetype(expectedUnits));
+        char *room = reinterpret_cast<char *>(FText.data());
+        FWarmer.emplace(room, room + FText.capacity() * qsizetype(sizeof(QChar)));
     }
     // The text, for a decoder to append to.
     QString &Text() { return FText; }
     // Makes the room for the next units of a large text before they are
     // written: one call instead of a page fault for every page, which on a
     // virtual machine costs more than decoding the page's text.
-    void Prefault(qsizetype units);
+    void MakeRoom(qsizetype units);
     qsizetype Length() const { return FText.size(); }
     void Settle(bool last);
     // Counting goes on without keeping the text, for a reading that has
@@ -188,10 +192,19 @@ private:
     qsizetype FCrLfs = 0;
     qsizetype FLoneCrs = 0;
     qsizetype FLoneLfs = 0;
+    // Last, so that it is stopped before the text goes.
+    std::optional<TPageWarmer> FWarmer;
 };
 
-void TTextSink::Prefault(qsizetype units)
+void TTextSink::MakeRoom(qsizetype units)
 {
+    // A few more for the decoder's own reckoning of the room it needs.
+    constexpr qsizetype Spare = 16;
+    if (FText.size() + units + Spare > FText.capacity())
+        // The text may move, and the warmer must not write where it was.
+        FWarmer->Stop();
+    else
+        FWarmer->Claim(reinterpret_cast<const char *>(FText.constData() + FText.size() + units + Spare));
     constexpr quintptr Page = 4096;
     constexpr qsizetype SmallestRange = 64 << 10;
     const auto address = [this](qsizetype unit) { return reinterpret_cast<quintptr>(FText.constData() + unit); };
@@ -277,6 +290,7 @@ qsizetype MultiByteCharactersIn(QStringView text)
 
 void TTextSink::Discard()
 {
+    FWarmer->Stop();
     FDiscardedMultiByte += MultiByteCharactersIn(FText);
     if (FLineStarts)
         *FLineStarts = {};
@@ -294,6 +308,7 @@ QString TTextSink::Take()
 {
     // Gives back the room reserved beyond the text; a large block shrinks
     // where it lies.
+    FWarmer->Stop();
     FText.squeeze();
     return std::exchange(FText, QString());
 }
@@ -307,6 +322,8 @@ struct TReading {
     std::vector<std::uint32_t> LineStarts;
     TLineBreaks LineBreaks = TLineBreaks::CrLf;
     qsizetype Escaped = 0;
+    // Counted only with bytes escaped: only then can it change the choice
+    // of the encoding, and counting takes a pass through all of the text.
     qsizetype MultiByteCharacters = 0;
     bool PassedCapacity = false;
 };
@@ -348,7 +365,7 @@ TReading Read(const TByteSource &source, qsizetype skip, TCodePageDecoder &decod
         skip -= begin;
         const qsizetype available = carried + got - begin;
         // At most two units for a byte: a byte of its own and a CR added.
-        sink.Prefault(2 * available);
+        sink.MakeRoom(2 * available);
         const qsizetype decoded = decoder.Decode(QByteArrayView(buffer.constData() + begin, available), last,
                                                  sink.Text());
         carried = available - decoded;
@@ -364,7 +381,8 @@ TReading Read(const TByteSource &source, qsizetype skip, TCodePageDecoder &decod
             throw EOutOfResources(CapacityMessage);
     }
     reading.Escaped = decoder.Escaped;
-    reading.MultiByteCharacters = sink.MultiByteCharacters();
+    if (reading.Escaped > 0)
+        reading.MultiByteCharacters = sink.MultiByteCharacters();
     reading.LineBreaks = sink.LineBreaks();
     reading.Text = sink.Take();
     return reading;
