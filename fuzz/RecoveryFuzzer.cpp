@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
-#include "platform/recovery/Checksum.h"
+#include "platform/Checksum.h"
 #include "platform/recovery/RecoveryRecord.h"
 
 namespace {

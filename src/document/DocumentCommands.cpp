@@ -154,7 +154,7 @@ void TScrivaneForm::OpenFile(const QString &fileName)
     Memo1->setFocus();
     Memo1->SetModified(false);
     if (Recovery)
-        Recovery->Opened();
+        Recovery->Opened(Memo1->Lines.LastLoadTextCrc());
     if (Memo1->Lines.LastLoadUndecodableBytes() > 0)
         Dialogs().MessageBox(this, UndecodableBytesNotice(fileName, Memo1->Lines.Encoding().DisplayName()), ProgramName,
                              MB_OK | MB_ICONWARNING);

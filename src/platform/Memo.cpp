@@ -109,6 +109,7 @@ void TMemoLines::LoadFromFile(const QString &path)
     FLineBreaks = decoded.LineBreaks;
     FFile = file.Identity;
     FLastLoadUndecodableBytes = decoded.UndecodableBytes;
+    FLastLoadTextCrc = decoded.TextCrc;
 }
 
 void TMemoLines::SaveToFile(const QString &path)

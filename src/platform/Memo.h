@@ -67,6 +67,8 @@ public:
     // How many bytes of the last file loaded did not decode; they are kept
     // as escapes and saved as they were.
     qsizetype LastLoadUndecodableBytes() const { return FLastLoadUndecodableBytes; }
+    // The CRC-32 of the text last loaded, taken while it was read.
+    quint32 LastLoadTextCrc() const { return FLastLoadTextCrc; }
 
 private:
     TMemo &FMemo;
@@ -74,6 +76,7 @@ private:
     TLineBreaks FLineBreaks = TLineBreaks::CrLf;
     TFileIdentity FFile;
     qsizetype FLastLoadUndecodableBytes = 0;
+    quint32 FLastLoadTextCrc = 0;
     friend class TMemo;
 };
 

@@ -31,6 +31,9 @@ struct TDecodedText {
     // Bytes that do not decode in the encoding, kept in the text as escapes
     // (platform/codec/ByteEscapes.h) and written back as the same bytes.
     qsizetype UndecodableBytes = 0;
+    // CRC-32 of the text's units (platform/Checksum.h), taken while each
+    // piece of a large text was still in the cache.
+    quint32 TextCrc = 0;
 };
 
 // Picks the encoding by signature (EF BB BF, FF FE, FE FF, else the code page

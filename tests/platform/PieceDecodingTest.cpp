@@ -1,7 +1,7 @@
-// A file decoded a piece at a time gives exactly the text decoding it whole
-// gives, wherever the pieces end: inside a character of several bytes, a
-// surrogate pair, a CR LF or a run of undecodable bytes. A file too large
-// is refused without reading it all.
+// A file decoded a piece at a time gives exactly the text (and the checksum
+// of the text) decoding it whole gives, wherever the pieces end: inside a
+// character of several bytes, a surrogate pair, a CR LF or a run of
+// undecodable bytes. A file too large is refused without reading it all.
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSet>
@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "Fixtures.h"
+#include "platform/Checksum.h"
 #include "platform/Exceptions.h"
 #include "platform/Memo.h"
 #include "platform/codec/PieceDecoding.h"
@@ -42,6 +43,7 @@ TDecodedText DecodedInPieces(const QByteArray &bytes, const QString &ansi, const
         if (decoded.Text[i] == u'\n')
             afterLineFeeds.push_back(std::uint32_t(i + 1));
     EXPECT_EQ(lineStarts, afterLineFeeds) << pieceLength;
+    EXPECT_EQ(decoded.TextCrc, TCrc32().AddUnits(decoded.Text).Value()) << pieceLength;
     return decoded;
 }
 
@@ -145,6 +147,7 @@ TEST(PieceDecoding, ALargeTextIsDecodedExactly)
         const TDecodedText decoded = DecodeTextInPieces(SourceOf(bytes, at), QStringLiteral("UTF-8"), {},
                                                         TMemo::Capacity);
         EXPECT_TRUE(decoded.Text == expected);
+        EXPECT_EQ(decoded.TextCrc, TCrc32().AddUnits(expected).Value());
     }
 }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "platform/recovery/Checksum.h"
+#include "platform/Checksum.h"
 #include "platform/recovery/RecoveryRecord.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <sys/mman.h>
 
+#include "platform/Checksum.h"
 #include "platform/Exceptions.h"
 #include "platform/PageWarmer.h"
 #include "platform/codec/ByteEscapes.h"
@@ -182,6 +183,7 @@ public:
     void Discard();
     qsizetype MultiByteCharacters() const;
     TLineBreaks LineBreaks() const { return FLoneLfs > FCrLfs + FLoneCrs ? TLineBreaks::Lf : TLineBreaks::CrLf; }
+    quint32 Crc() const { return FCrc.Value(); }
     QString Take();
 
 private:
@@ -192,6 +194,7 @@ private:
     qsizetype FCrLfs = 0;
     qsizetype FLoneCrs = 0;
     qsizetype FLoneLfs = 0;
+    TCrc32 FCrc;
     // Last, so that it is stopped before the text goes.
     std::optional<TPageWarmer> FWarmer;
 };
@@ -274,6 +277,7 @@ void TTextSink::Settle(bool last)
         }
         end += lone;
     }
+    FCrc.AddUnits(QStringView(FText).sliced(FSettled, end - FSettled));
     FSettled = end;
 }
 
@@ -325,6 +329,7 @@ struct TReading {
     // Counted only with bytes escaped: only then can it change the choice
     // of the encoding, and counting takes a pass through all of the text.
     qsizetype MultiByteCharacters = 0;
+    quint32 Crc = 0;
     bool PassedCapacity = false;
 };
 
@@ -384,6 +389,7 @@ TReading Read(const TByteSource &source, qsizetype skip, TCodePageDecoder &decod
     if (reading.Escaped > 0)
         reading.MultiByteCharacters = sink.MultiByteCharacters();
     reading.LineBreaks = sink.LineBreaks();
+    reading.Crc = sink.Crc();
     reading.Text = sink.Take();
     return reading;
 }
@@ -404,7 +410,7 @@ TDecodedText Decoded(TReading reading, const TEncoding &encoding, const TReadOpt
         throw EOutOfResources(CapacityMessage);
     if (options.LineStarts)
         *options.LineStarts = std::move(reading.LineStarts);
-    return {std::move(reading.Text), encoding, reading.LineBreaks, reading.Escaped};
+    return {std::move(reading.Text), encoding, reading.LineBreaks, reading.Escaped, reading.Crc};
 }
 
 // A file without signature in a UTF-8 code page: UTF-8, or the user's

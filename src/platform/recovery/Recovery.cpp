@@ -4,7 +4,7 @@
 #include <QTimerEvent>
 
 #include "platform/Memo.h"
-#include "platform/recovery/Checksum.h"
+#include "platform/Checksum.h"
 
 namespace {
 
@@ -227,26 +227,30 @@ void TRecovery::Discard()
     FRecordFollows = false;
 }
 
-void TRecovery::Opened()
+void TRecovery::Opened(quint32 textCrc)
 {
-    TakeFileAsBase(true);
+    TakeFileAsBase(textCrc);
 }
 
 void TRecovery::Saved()
 {
-    TakeFileAsBase(false);
+    TakeFileAsBase(std::nullopt);
 }
 
-void TRecovery::TakeFileAsBase(bool readsBack)
+// readCrc is the CRC-32 of a file just read, which is its text by
+// definition; a file just written is a base only when it reads back as the
+// text.
+void TRecovery::TakeFileAsBase(std::optional<quint32> readCrc)
 {
     Discard();
     const TRecordMeta meta = FDescribe();
     if (!FWriter || meta.File.Path.isEmpty())
         return;
     const QStringView text = FMemo.TextView();
-    if (readsBack || ReadsBackAsWritten(text, meta.Encoding))
-        FOpenedFile.emplace(meta.File, TRecordBase{{}, meta.File.Size, meta.Encoding, text.size(),
-                                                   TCrc32().AddUnits(text).Value()});
+    if (!readCrc && !ReadsBackAsWritten(text, meta.Encoding))
+        return;
+    const quint32 crc = readCrc ? *readCrc : TCrc32().AddUnits(text).Value();
+    FOpenedFile.emplace(meta.File, TRecordBase{{}, meta.File.Size, meta.Encoding, text.size(), crc});
 }
 
 void TRecovery::Secure()

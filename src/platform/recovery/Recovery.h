@@ -35,7 +35,8 @@ public:
     // The document was opened or saved: its record goes, and until the text
     // changes it is the file's, so that a new record can stand on the file
     // (after a save, when the file reads back as exactly this text).
-    void Opened();
+    // textCrc is the CRC-32 of the text as read.
+    void Opened(quint32 textCrc);
     void Saved();
     // Before the document's file is overwritten in place: the record holds
     // the whole text and is synced, so an interrupted write loses nothing.
@@ -57,7 +58,7 @@ private:
     void StartSnapshot(bool recordStillValid);
     void StartOnBase(qsizetype offset, qsizetype removed, QStringView inserted);
     void BaseRefused(quint64 number);
-    void TakeFileAsBase(bool readsBack);
+    void TakeFileAsBase(std::optional<quint32> readCrc);
     // Copies the next piece of a snapshot; false while the writer is behind.
     bool CopyPiece(bool paced);
     void FinishSnapshot();

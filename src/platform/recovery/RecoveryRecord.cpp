@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/edit/TextBuffer.h"
-#include "platform/recovery/Checksum.h"
+#include "platform/Checksum.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/recovery/Checksum.h"
+#include "platform/Checksum.h"
 
 #include <QSysInfo>
 #include <QtEndian>
