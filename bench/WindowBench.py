@@ -8,12 +8,13 @@ waiting on the disk, for a settle window. The wall time runs from the moment
 the key is sent until the last CPU use before that quiet window; the CPU time
 is the program's own; the peak memory is the program's VmHWM so far.
 
-Usage: WindowBench.py [--repeat N] [--scale F] [--limit SECONDS] [--only composition|huge]
+Usage: WindowBench.py [--repeat N] [--scale F] [--limit SECONDS] [--only composition|huge|lines]
                       [--record on|off|both] [--wrap on|off|both] [--no-peer] SCRIVANE
 The scale (default $SCRIVANE_BENCH_SCALE or 1) shrinks the documents, for a
 quick run while developing. --only composition measures only typing through
 the input method (ibus with its pinyin engine), with and without a
-composition shown. --only huge measures a 1 GB and a 200 MB document
+composition shown. --only lines measures only the 64 MB document of
+lines. --only huge measures a 1 GB and a 200 MB document
 instead, beside the floors measured in the same run (iconv decoding the
 file to UTF-16, and filling fresh memory of its text's size), and shows
 FeatherPad's answer to them. Scrivane keeps a recovery record of a modified
@@ -713,8 +714,9 @@ def main():
     parser.add_argument("--scale", type=float, default=float(os.environ.get("SCRIVANE_BENCH_SCALE", "1")),
                         help="document size factor: 1 for 64 MB / 16 MB")
     parser.add_argument("--limit", type=float, default=300, help="seconds an operation may take")
-    parser.add_argument("--only", choices=("composition", "huge"),
-                        help="run only the rows of typing during a composition, or of the 1 GB and 200 MB documents")
+    parser.add_argument("--only", choices=("composition", "huge", "lines"),
+                        help="run only the rows of typing during a composition, of the 1 GB and 200 MB documents, "
+                             "or of the 64 MB document of lines")
     parser.add_argument("--record", choices=("on", "off", "both"), default="on",
                         help="with the recovery record, without it, or both side by side")
     parser.add_argument("--wrap", choices=("on", "off", "both"), default="both", help="word wrap in the scenarios")
@@ -736,10 +738,11 @@ def main():
             return bench_huge(bench, folder, arguments, peer, results)
         lines = Document(folder, "doc-64mb.txt", 64, arguments.scale, False)
         one_line = Document(folder, "single-line-16mb.txt", 16, arguments.scale, True)
-        scenarios = [(lines, bench.scrivane_composing)]
-        if not arguments.only:
-            scenarios = [(lines, bench.scrivane_on_lines), (one_line, bench.scrivane_on_one_line)] + scenarios
-        else:
+        scenarios = {None: [(lines, bench.scrivane_on_lines), (one_line, bench.scrivane_on_one_line),
+                            (lines, bench.scrivane_composing)],
+                     "lines": [(lines, bench.scrivane_on_lines)],
+                     "composition": [(lines, bench.scrivane_composing)]}[arguments.only]
+        if arguments.only:
             peer = None
         # The rows say whether the record was kept unless it was, as always.
         recordings = {"on": (None,), "off": (False,), "both": (True, False)}[arguments.record]
