@@ -492,6 +492,11 @@ class Bench:
                                           {"SCRIVANE_NO_RECOVERY": "1"} if record is False else None)
         if wrap and self.geometry is None:
             self.geometry = self.window_geometry(caption)
+        x, y, width, height = self.window_geometry(caption)
+        # The pointer rests inside the window, in its far corner: away from
+        # where the menus open, since a menu opening under it takes the item
+        # it points at for the one the keys chose.
+        self.session.xdotool("mousemove", str(x + width - 8), str(y + height - 8))
         return program, measure, copy, caption
 
     def window_geometry(self, caption):
@@ -681,7 +686,8 @@ class Bench:
 
 def expect_file(path, predicate, description):
     def written():
-        with open(path, encoding="utf-8", errors="replace") as file:
+        # Line breaks as they are on disk, not translated.
+        with open(path, encoding="utf-8", errors="replace", newline="") as file:
             return predicate(file.read(4096))
     wait_until(SPARE_SECONDS_FOR_UI, description, written)
 

@@ -220,30 +220,29 @@ void TRecordWriter::Do(TJob &job)
     switch (job.Kind) {
     case TJob::Begin:
         DropSnapshot();
-        FSnapshot = ::open(FSnapshotName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0600);
-        if (FSnapshot < 0)
+        if (!FSnapshot.Create(FSnapshotName.constData()))
             return Fail(errno);
-        Append(FSnapshot, RecordHeader() + EncodeMetaEntry(job.Meta));
+        AppendToSnapshot(RecordHeader() + EncodeMetaEntry(job.Meta));
         break;
     case TJob::Piece:
-        if (FSnapshot >= 0)
+        if (FSnapshot.IsOpen())
             AppendPiece(job.Text);
         break;
     case TJob::Base:
         TakeBase(job);
         break;
     case TJob::End:
-        if (FSnapshot < 0)
+        if (!FSnapshot.IsOpen())
             return;
-        Append(FSnapshot, EncodeSnapshotEndEntry(job.A, job.B));
+        AppendToSnapshot(EncodeSnapshotEndEntry(job.A, job.B));
         if (FBroken)
             return;
-        if (::fsync(FSnapshot) != 0 || ::rename(FSnapshotName.constData(), FRecordName.constData()) != 0)
+        if (!FSnapshot.Finish() || ::fsync(FSnapshot.Descriptor()) != 0 ||
+            ::rename(FSnapshotName.constData(), FRecordName.constData()) != 0)
             return Fail(errno);
         if (FRecord >= 0)
             ::close(FRecord);
-        FRecord = FSnapshot;
-        FSnapshot = -1;
+        FRecord = FSnapshot.Release();
         FUnsynced = false;
         // A base the record replaced goes with it.
         if (!std::exchange(FSnapshotHasBase, false))
@@ -257,8 +256,8 @@ void TRecordWriter::Do(TJob &job)
                 FFirstUnsynced = std::chrono::steady_clock::now();
             FUnsynced = true;
         }
-        if (job.C >= 0 && FSnapshot >= 0)
-            Append(FSnapshot, EncodeEditEntry(job.A, job.C, job.D, job.Text));
+        if (job.C >= 0 && FSnapshot.IsOpen())
+            AppendToSnapshot(EncodeEditEntry(job.A, job.C, job.D, job.Text));
         break;
     case TJob::Remove:
         DropSnapshot();
@@ -278,7 +277,7 @@ void TRecordWriter::Do(TJob &job)
 
 void TRecordWriter::TakeBase(const TJob &job)
 {
-    if (FSnapshot < 0)
+    if (!FSnapshot.IsOpen())
         return;
     FSnapshotHasBase = true;
     if (FRecord >= 0 || !CopyBase(job.Meta.File)) {
@@ -289,7 +288,7 @@ void TRecordWriter::TakeBase(const TJob &job)
     }
     TRecordBase base = job.Taken;
     base.FileName = FBaseFileName;
-    Append(FSnapshot, EncodeBaseEntry(base));
+    AppendToSnapshot(EncodeBaseEntry(base));
 }
 
 // The copy is synced, and named in its folder, before a record can name it.
@@ -314,16 +313,22 @@ bool TRecordWriter::CopyBase(const TFileIdentity &file)
 void TRecordWriter::AppendPiece(QStringView units)
 {
     if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
-        return Append(FSnapshot, EncodePieceEntry(units));
+        return AppendToSnapshot(EncodePieceEntry(units));
     const TPieceFrame frame = FramePieceEntry(units);
-    Append(FSnapshot, frame.Head);
-    Append(FSnapshot, QByteArrayView(reinterpret_cast<const char *>(units.utf16()), 2 * units.size()));
-    Append(FSnapshot, frame.Tail);
+    AppendToSnapshot(frame.Head);
+    AppendToSnapshot(QByteArrayView(reinterpret_cast<const char *>(units.utf16()), 2 * units.size()));
+    AppendToSnapshot(frame.Tail);
 }
 
 void TRecordWriter::Append(int fd, QByteArrayView entry)
 {
     if (!FBroken && !WriteAll(fd, entry))
+        Fail(errno);
+}
+
+void TRecordWriter::AppendToSnapshot(QByteArrayView bytes)
+{
+    if (!FBroken && !FSnapshot.Append(bytes))
         Fail(errno);
 }
 
@@ -346,10 +351,9 @@ void TRecordWriter::SyncFolder()
 
 void TRecordWriter::DropSnapshot()
 {
-    if (FSnapshot < 0)
+    if (!FSnapshot.IsOpen())
         return;
-    ::close(FSnapshot);
-    FSnapshot = -1;
+    FSnapshot.Close();
     ::unlink(FSnapshotName.constData());
     if (std::exchange(FSnapshotHasBase, false))
         ::unlink(FBaseName.constData());

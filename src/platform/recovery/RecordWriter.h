@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/recovery/RecoveryRecord.h"
+#include "platform/recovery/SnapshotFile.h"
 
 class TRecordWriter {
 public:
@@ -75,6 +76,7 @@ private:
     void Run();
     void Do(TJob &job);
     void Append(int fd, QByteArrayView bytes);
+    void AppendToSnapshot(QByteArrayView bytes);
     void AppendPiece(QStringView units);
     void TakeBase(const TJob &job);
     bool CopyBase(const TFileIdentity &file);
@@ -105,7 +107,7 @@ private:
 
     // The writer thread's own state.
     int FRecord = -1;   // the record on disk, open for appending
-    int FSnapshot = -1; // the snapshot being written
+    TSnapshotFile FSnapshot; // the snapshot being written
     bool FSnapshotHasBase = false;
     bool FUnsynced = false;
     std::chrono::steady_clock::time_point FFirstUnsynced;
