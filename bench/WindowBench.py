@@ -492,11 +492,6 @@ class Bench:
                                           {"SCRIVANE_NO_RECOVERY": "1"} if record is False else None)
         if wrap and self.geometry is None:
             self.geometry = self.window_geometry(caption)
-        x, y, width, height = self.window_geometry(caption)
-        # The pointer rests inside the window, in its far corner: away from
-        # where the menus open, since a menu opening under it takes the item
-        # it points at for the one the keys chose.
-        self.session.xdotool("mousemove", str(x + width - 8), str(y + height - 8))
         return program, measure, copy, caption
 
     def window_geometry(self, caption):
@@ -543,15 +538,22 @@ class Bench:
         record("go to the start (Ctrl+Home)", program.timed_keys("ctrl+Home"))
         record("scroll step at the start (Page Down, worst of %d)" % KEYS_PER_LATENCY, program.worst_of_keys("Next"))
         self.replace_every_line(program, record, document)
+        # Without a window manager nothing gives a window back its focus when
+        # the progress window of a long command closes: keys, and Alt with a
+        # menu's letter above all, would go astray.
+        session.focus("替换")
         session.keys("Escape")
         session.wait_gone("替换")
         session.focus(caption)
         record("save (Ctrl+S)", program.timed_keys("ctrl+s"))
         expect_file(path, lambda head: "line" in head and "行" not in head, "the replacements saved")
+        session.focus(caption)
         program.prepare("alt+t", "c", "i")
         record("join into one line (Tools menu)", program.timed_keys("Return"))
+        session.focus(caption)
         record("save the joined line (Ctrl+S)", program.timed_keys("ctrl+s"))
         expect_file(path, lambda head: "\r\n" not in head, "the joined line saved")
+        session.focus(caption)
         record("go to the end of the joined line (Ctrl+End)", program.timed_keys("ctrl+End"))
         record("keystroke at the end of the joined line (worst of %d)" % KEYS_PER_LATENCY,
                program.worst_of_keys("x"))
@@ -566,6 +568,7 @@ class Bench:
         session.focus("查找")
         session.type_text("%07d" % (document.lines // 2))
         record("find the middle of the line (Find dialog)", program.timed_keys("Return"))
+        session.focus("查找")
         session.keys("Escape")
         session.wait_gone("查找")
         session.focus(caption)

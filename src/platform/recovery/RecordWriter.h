@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/recovery/RecoveryRecord.h"
-#include "platform/recovery/SnapshotFile.h"
+#include "platform/recovery/DirectFile.h"
 
 class TRecordWriter {
 public:
@@ -107,7 +107,7 @@ private:
 
     // The writer thread's own state.
     int FRecord = -1;   // the record on disk, open for appending
-    TSnapshotFile FSnapshot; // the snapshot being written
+    TDirectFile FSnapshot; // the snapshot being written
     bool FSnapshotHasBase = false;
     bool FUnsynced = false;
     std::chrono::steady_clock::time_point FFirstUnsynced;

@@ -1,4 +1,4 @@
-// A snapshot file holds exactly the bytes appended, whether they went to the
+// A file written directly holds exactly the bytes appended, whether they went to the
 // disk directly in whole blocks or through the page cache, and appending
 // through its descriptor after it is finished goes on at its end.
 #include <QFile>
@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/recovery/SnapshotFile.h"
+#include "platform/recovery/DirectFile.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ QByteArray RandomBytes(QRandomGenerator &random, qsizetype length)
     return bytes;
 }
 
-TEST(SnapshotFile, HoldsExactlyWhatWasAppended)
+TEST(DirectFile, HoldsExactlyWhatWasAppended)
 {
     QTemporaryDir folder;
     const QByteArray name = QFile::encodeName(folder.filePath(QStringLiteral("s.record.new")));
@@ -28,7 +28,7 @@ TEST(SnapshotFile, HoldsExactlyWhatWasAppended)
     // once and beyond, and none at all.
     const QList<QList<qsizetype>> cases{
         {}, {1}, {4096}, {4095, 1, 4097}, {(4 << 20) - 1, 2, 4096}, {3 << 20, 3 << 20, 1, 0, 5000}, {9 << 20}};
-    TSnapshotFile file;
+    TDirectFile file;
     for (const QList<qsizetype> &lengths : cases) {
         QByteArray expected;
         ASSERT_TRUE(file.Create(name.constData()));

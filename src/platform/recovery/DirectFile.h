@@ -1,21 +1,22 @@
 #pragma once
 
-// A new snapshot's file. A snapshot of a large document is a hundred
-// megabytes or more, written once and read only after a crash: it goes to
-// the disk directly (O_DIRECT) in large aligned blocks where the file system
-// allows, so that it neither takes page-cache memory the system must first
-// find nor makes the sync copy it to the disk then. Only its unaligned end
-// goes through the page cache.
+// A file of the recovery record that is written once and read only after a
+// crash: a new snapshot, or the copy of a file the record stands on. Either
+// may be a hundred megabytes or more, so it goes to the disk directly
+// (O_DIRECT) in large aligned blocks where the file system allows: it then
+// neither takes page-cache memory the system must first find nor makes the
+// sync copy it to the disk afterwards. Only its unaligned end goes through
+// the page cache.
 
 #include <QByteArrayView>
 #include <memory>
 
-class TSnapshotFile {
+class TDirectFile {
 public:
-    TSnapshotFile();
-    ~TSnapshotFile();
-    TSnapshotFile(const TSnapshotFile &) = delete;
-    TSnapshotFile &operator=(const TSnapshotFile &) = delete;
+    TDirectFile();
+    ~TDirectFile();
+    TDirectFile(const TDirectFile &) = delete;
+    TDirectFile &operator=(const TDirectFile &) = delete;
 
     // Creates the file, or empties it; false with errno set.
     bool Create(const char *name);

@@ -1,4 +1,4 @@
-#include "platform/recovery/SnapshotFile.h"
+#include "platform/recovery/DirectFile.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -16,19 +16,19 @@ constexpr qint64 HeldCapacity = qint64(4) << 20;
 
 } // namespace
 
-void TSnapshotFile::TFree::operator()(char *p) const
+void TDirectFile::TFree::operator()(char *p) const
 {
     std::free(p);
 }
 
-TSnapshotFile::TSnapshotFile() = default;
+TDirectFile::TDirectFile() = default;
 
-TSnapshotFile::~TSnapshotFile()
+TDirectFile::~TDirectFile()
 {
     Close();
 }
 
-bool TSnapshotFile::Create(const char *name)
+bool TDirectFile::Create(const char *name)
 {
     Close();
     FFile = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0600);
@@ -49,7 +49,7 @@ bool TSnapshotFile::Create(const char *name)
     return true;
 }
 
-bool TSnapshotFile::Append(QByteArrayView bytes)
+bool TDirectFile::Append(QByteArrayView bytes)
 {
     const char *data = bytes.constData();
     qint64 left = bytes.size();
@@ -65,7 +65,7 @@ bool TSnapshotFile::Append(QByteArrayView bytes)
     return true;
 }
 
-bool TSnapshotFile::Finish()
+bool TDirectFile::Finish()
 {
     if (!WriteBlocks() || !WriteAt(FFile, FHeld.get(), FHeldLength, FWritten))
         return false;
@@ -74,7 +74,7 @@ bool TSnapshotFile::Finish()
     return ::lseek(FFile, 0, SEEK_END) >= 0;
 }
 
-int TSnapshotFile::Release()
+int TDirectFile::Release()
 {
     if (FDirect >= 0)
         ::close(FDirect);
@@ -82,14 +82,14 @@ int TSnapshotFile::Release()
     return std::exchange(FFile, -1);
 }
 
-void TSnapshotFile::Close()
+void TDirectFile::Close()
 {
     if (FFile >= 0)
         ::close(Release());
 }
 
 // The whole blocks held, at the end of what is written; the rest waits.
-bool TSnapshotFile::WriteBlocks()
+bool TDirectFile::WriteBlocks()
 {
     const qint64 blocks = FHeldLength & ~(Alignment - 1);
     if (blocks == 0)
@@ -109,7 +109,7 @@ bool TSnapshotFile::WriteBlocks()
     return true;
 }
 
-bool TSnapshotFile::WriteAt(int fd, const char *bytes, qint64 length, qint64 offset)
+bool TDirectFile::WriteAt(int fd, const char *bytes, qint64 length, qint64 offset)
 {
     while (length > 0) {
         const ssize_t written = ::pwrite(fd, bytes, size_t(length), offset);
