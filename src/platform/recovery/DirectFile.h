@@ -1,12 +1,11 @@
 #pragma once
 
-// A file of the recovery record that is written once and read only after a
-// crash: a new snapshot, or the copy of a file the record stands on. Either
-// may be a hundred megabytes or more, so it goes to the disk directly
-// (O_DIRECT) in large aligned blocks where the file system allows: it then
-// neither takes page-cache memory the system must first find nor makes the
-// sync copy it to the disk afterwards. Only its unaligned end goes through
-// the page cache.
+// A new snapshot of the recovery record, written once and read only after a
+// crash. It may be a hundred megabytes or more, so it goes to the disk
+// directly (O_DIRECT) in large aligned blocks where the file system allows:
+// it then neither takes page-cache memory the system must first find nor
+// makes the sync copy it to the disk afterwards. Only its unaligned end goes
+// through the page cache.
 
 #include <QByteArrayView>
 #include <memory>

@@ -4,8 +4,6 @@
 #include <QSysInfo>
 #include <cerrno>
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,22 +45,31 @@ bool IsVersion(int fd, const TFileIdentity &file)
            status.st_mtim.tv_sec == file.ModifiedSeconds && status.st_mtim.tv_nsec == file.ModifiedNanoseconds;
 }
 
-// Copies size bytes: shares the file's blocks where the file system can,
-// else writes them past the page cache.
-bool CopyBytes(int from, TDirectFile &to, qint64 size)
+// Copies size bytes in the kernel (sharing the blocks where the file system
+// can); by reading and writing where it cannot copy between these files.
+bool CopyBytes(int from, int to, qint64 size)
 {
-    if (::ioctl(to.Descriptor(), FICLONE, from) == 0)
-        return true;
-    QByteArray buffer(qsizetype(1) << 20, Qt::Uninitialized);
-    for (qint64 copied = 0; copied < size;) {
-        const ssize_t n = ::read(from, buffer.data(), size_t(std::min<qint64>(size - copied, buffer.size())));
+    qint64 copied = 0;
+    while (copied < size) {
+        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, size_t(size - copied), 0);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0 || !to.Append(QByteArrayView(buffer.constData(), n)))
+        if (n < 0 && copied == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+            break;
+        if (n <= 0)
             return false;
         copied += n;
     }
-    return to.Finish();
+    QByteArray buffer(qsizetype(1) << 20, Qt::Uninitialized);
+    while (copied < size) {
+        const ssize_t n = ::read(from, buffer.data(), size_t(std::min<qint64>(size - copied, buffer.size())));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || !WriteAll(to, QByteArrayView(buffer.constData(), n)))
+            return false;
+        copied += n;
+    }
+    return true;
 }
 
 } // namespace
@@ -292,9 +299,10 @@ bool TRecordWriter::CopyBase(const TFileIdentity &file)
         return false;
     bool copied = false;
     if (IsVersion(from, file)) {
-        TDirectFile to;
-        copied = to.Create(FBaseName.constData()) && CopyBytes(from, to, file.Size) && IsVersion(from, file) &&
-                 ::fsync(to.Descriptor()) == 0;
+        const int to = ::open(FBaseName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0600);
+        copied = to >= 0 && CopyBytes(from, to, file.Size) && IsVersion(from, file) && ::fsync(to) == 0;
+        if (to >= 0)
+            ::close(to);
     }
     ::close(from);
     if (copied)
