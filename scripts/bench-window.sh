@@ -6,6 +6,7 @@
 # Replace All. Slow at full size (half an hour or more).
 #
 # Usage: scripts/bench-window.sh [--repeat N] [--scale F] [--limit SECONDS]
+#                               [--only composition|huge|lines]
 #                               [--record on|off|both] [--wrap on|off|both] [--no-peer]
 #   SCRIVANE_BENCH_SCALE  document size factor (default 1: 64 MB and 16 MB)
 #   SCRIVANE_BENCH_DISPLAY  X display number to use, where displays are shared

@@ -53,6 +53,8 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("SCRIVANE_TEST_FOLDER", Folder.path());
         environment.insert("XDG_STATE_HOME", PathOf("state"));
+        // A killed child leaves its temporary folders behind: in the test's.
+        environment.insert("TMPDIR", PathOf("tmp"));
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
@@ -84,9 +86,11 @@ protected:
     }
     void Prepare()
     {
-        QDir(PathOf("state")).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(PathOf("state")));
-        ASSERT_EQ(chown(QFile::encodeName(PathOf("state")).constData(), 65534, 65534), 0);
+        for (const QString folder : {PathOf("state"), PathOf("tmp")}) {
+            QDir(folder).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_EQ(chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+        }
         QFile::remove(PathOf("doc.txt"));
         WriteBytes(PathOf("doc.txt"), OldText.toUtf8());
         ASSERT_TRUE(QFile::setPermissions(PathOf("doc.txt"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
