@@ -1,6 +1,7 @@
 #include "platform/PageWarmer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <sys/mman.h>
 
 namespace {

@@ -174,7 +174,8 @@ public:
     QString &Text() { return FText; }
     // Makes the room for the next units of a large text before they are
     // written: one call instead of a page fault for every page, which on a
-    // virtual machine costs more than decoding the page's text.
+    // virtual machine costs more than decoding the page's text; and takes
+    // that room from the page warmer.
     void MakeRoom(qsizetype units);
     qsizetype Length() const { return FText.size(); }
     void Settle(bool last);

@@ -1,5 +1,6 @@
 #include "platform/recovery/DirectFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
