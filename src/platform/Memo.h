@@ -96,6 +96,10 @@ public:
     // The whole content as one contiguous view, for writing it out; valid
     // until the next change.
     QStringView TextView();
+    // The same view, for another thread to read until beforeChange is
+    // called: once, before the text next changes or moves.
+    QStringView LendText(std::function<void()> beforeChange) { return FBuffer.Lend(std::move(beforeChange)); }
+    void EndTextLoan() { FBuffer.EndLoan(); }
     // Replaces everything; not undoable, so the undo history is emptied. Skipped
     // when the text is equal; marks the control modified when it changed.
     void SetText(const QString &text);

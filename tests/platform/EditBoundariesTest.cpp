@@ -16,12 +16,9 @@ QString U(const char32_t *text)
     return QString::fromUcs4(text);
 }
 
-TTextBuffer BufferOf(const QString &text)
-{
-    TTextBuffer buffer;
-    buffer.Assign(text);
-    return buffer;
-}
+struct TBufferOf : TTextBuffer {
+    explicit TBufferOf(const QString &text) { Assign(text); }
+};
 
 TEST(EditBoundariesTest, ClustersAreWhatTheUserSeesAsOneCharacter)
 {
@@ -47,7 +44,7 @@ TEST(EditBoundariesTest, ClustersAreWhatTheUserSeesAsOneCharacter)
         {"a plain letter", U(U"abc"), 1, 1, 2},
     };
     for (const Case &c : cases) {
-        const TTextBuffer buffer = BufferOf(c.text);
+        const TBufferOf buffer(c.text);
         EXPECT_EQ(ClusterStart(buffer, c.offset), c.start) << c.what;
         EXPECT_EQ(ClusterEnd(buffer, c.offset), c.offset == c.start ? c.start : c.end) << c.what;
         EXPECT_EQ(NextCluster(buffer, c.start), c.end) << c.what;
@@ -58,11 +55,11 @@ TEST(EditBoundariesTest, ClustersAreWhatTheUserSeesAsOneCharacter)
 
 TEST(EditBoundariesTest, ClusterStepsStopAtTheEndsOfTheText)
 {
-    const TTextBuffer buffer = BufferOf(U(U"e\u0301"));
+    const TBufferOf buffer(U(U"e\u0301"));
     EXPECT_EQ(NextCluster(buffer, 2), 2);
     EXPECT_EQ(PreviousCluster(buffer, 0), 0);
     // Longer than any window: stepped through by code points.
-    const TTextBuffer marks = BufferOf(QStringLiteral("e") + QString(1000, QChar(0x301)));
+    const TBufferOf marks(QStringLiteral("e") + QString(1000, QChar(0x301)));
     EXPECT_EQ(NextCluster(marks, 500), 501);
 }
 

@@ -1,5 +1,6 @@
 // The text buffer and its line index against a plain string, through random
-// edits of every size and place.
+// edits of every size and place; a text lent out.
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -65,6 +66,54 @@ TEST(EditBufferTest, EditsKeepTextAndLineIndexExact)
         EXPECT_EQ(buffer.Release(), reference);
         EXPECT_EQ(buffer.Length(), 0);
     }
+}
+
+// A text lent out is told of before anything changes or moves it, while the
+// lent view still holds the text, and once; reading tells nothing.
+TEST(EditBufferTest, ALenderIsToldOnceBeforeTheTextChangesOrMoves)
+{
+    const QString text = QStringLiteral("first line\r\nsecond");
+    struct Case {
+        const char *what;
+        std::function<void(TTextBuffer &)> act;
+        bool tells;
+    } cases[] = {
+        {"reading", [](TTextBuffer &b) { (void)b.Read(2, 5); (void)b.View(); (void)b.Text(); }, false},
+        {"typing", [](TTextBuffer &b) { b.Replace(3, 0, u"x"); }, true},
+        {"deleting", [](TTextBuffer &b) { b.Replace(0, 4, u""); }, true},
+        {"a new text", [](TTextBuffer &b) { b.Assign(QStringLiteral("new")); }, true},
+        {"the text given away", [](TTextBuffer &b) { (void)b.Release(); }, true},
+        {"the loan ended first", [](TTextBuffer &b) { b.EndLoan(); b.Replace(0, 1, u"y"); }, false},
+    };
+    for (const Case &c : cases) {
+        TTextBuffer buffer;
+        buffer.Assign(text);
+        int told = 0;
+        QStringView lent;
+        lent = buffer.Lend([&] {
+            ++told;
+            EXPECT_EQ(lent, text) << c.what;
+        });
+        c.act(buffer);
+        if (c.tells)
+            buffer.Replace(0, 0, u"again");
+        EXPECT_EQ(told, c.tells ? 1 : 0) << c.what;
+    }
+    // The gap moved away from the end, then the whole text viewed again.
+    TTextBuffer buffer;
+    buffer.Assign(text);
+    buffer.Replace(1, 0, u"z");
+    int told = 0;
+    const QStringView lent = buffer.Lend([&] { ++told; });
+    EXPECT_EQ(lent, QStringLiteral("fzirst line\r\nsecond"));
+    (void)buffer.View();
+    EXPECT_EQ(told, 0);
+    {
+        TTextBuffer going;
+        going.Assign(text);
+        (void)going.Lend([&] { ++told; });
+    }
+    EXPECT_EQ(told, 1);
 }
 
 } // namespace

@@ -39,8 +39,17 @@ QStringView TTextBuffer::View()
     return QStringView(Units(), Length());
 }
 
+QStringView TTextBuffer::Lend(std::function<void()> beforeChange)
+{
+    const QStringView text = View();
+    FBeforeChange = std::move(beforeChange);
+    return text;
+}
+
 void TTextBuffer::MoveGapTo(qsizetype offset)
 {
+    if (offset != FGapStart)
+        Changing();
     if (offset < FGapStart)
         MoveUnits(MutableUnits() + FGapEnd - (FGapStart - offset), MutableUnits() + offset, FGapStart - offset);
     else if (offset > FGapStart)
@@ -64,6 +73,7 @@ void TTextBuffer::EnsureGap(qsizetype length)
 
 void TTextBuffer::Replace(qsizetype offset, qsizetype removeLength, QStringView text)
 {
+    Changing();
     MoveGapTo(offset);
     FGapEnd += removeLength;
     EnsureGap(text.size());
@@ -73,12 +83,14 @@ void TTextBuffer::Replace(qsizetype offset, qsizetype removeLength, QStringView 
 
 void TTextBuffer::Assign(QString text)
 {
+    Changing();
     FData = std::move(text);
     FGapStart = FGapEnd = FData.size();
 }
 
 QString TTextBuffer::Release()
 {
+    Changing();
     MoveGapTo(Length());
     FData.truncate(Length());
     FGapStart = FGapEnd = 0;

@@ -2,12 +2,19 @@
 
 #include <QString>
 #include <QStringView>
+#include <functional>
+#include <utility>
 
 // The document's UTF-16 code units in a gap buffer: an edit moves the gap to
 // its place and changes the text there, so typing anywhere in a large
 // document costs the distance from the last edit, not the document's size.
 class TTextBuffer {
 public:
+    TTextBuffer() = default;
+    ~TTextBuffer() { Changing(); }
+    TTextBuffer(const TTextBuffer &) = delete;
+    TTextBuffer &operator=(const TTextBuffer &) = delete;
+
     qsizetype Length() const { return FData.size() - GapLength(); }
     char16_t At(qsizetype offset) const
     {
@@ -27,6 +34,13 @@ public:
     // closes the gap by moving it to the end.
     QStringView View();
     QString Text() const { return Read(0, Length()); }
+    // The whole text as View() gives it, for another thread to read while
+    // the buffer does not change: beforeChange is called once, on this
+    // thread, before the units next change, move or go, and must end the
+    // reading before it returns.
+    QStringView Lend(std::function<void()> beforeChange);
+    // The text is no longer read elsewhere.
+    void EndLoan() { FBeforeChange = nullptr; }
 
     void Replace(qsizetype offset, qsizetype removeLength, QStringView text);
     // Takes the text over as it is: the gap starts at the end.
@@ -40,8 +54,14 @@ private:
     char16_t *MutableUnits() { return reinterpret_cast<char16_t *>(FData.data()); }
     void MoveGapTo(qsizetype offset);
     void EnsureGap(qsizetype length);
+    void Changing()
+    {
+        if (FBeforeChange)
+            std::exchange(FBeforeChange, nullptr)();
+    }
 
     QString FData;
     qsizetype FGapStart = 0;
     qsizetype FGapEnd = 0;
+    std::function<void()> FBeforeChange;
 };

@@ -126,6 +126,27 @@ void TRecordWriter::AddPiece(QString units)
     Post(std::move(job));
 }
 
+void TRecordWriter::LendText(QStringView text, qint64 changedMs)
+{
+    quint64 loan = 0;
+    {
+        std::lock_guard lock(FLoanMutex);
+        loan = ++FLoans;
+        FLoanText = text;
+        FLoanTaken = 0;
+        FLoanEnds = false;
+        FLoanReclaimed = false;
+    }
+    Post({TJob::Lent, qint64(loan), changedMs});
+}
+
+TRecordWriter::TLoanTaken TRecordWriter::ReclaimText()
+{
+    std::lock_guard lock(FLoanMutex);
+    FLoanReclaimed = true;
+    return {FLoanTaken, FLoanEnds};
+}
+
 void TRecordWriter::AddBase(const TFileIdentity &file, const TRecordBase &base, quint64 number)
 {
     TJob job{TJob::Base, qint64(number)};
@@ -228,26 +249,14 @@ void TRecordWriter::Do(TJob &job)
         if (FSnapshot.IsOpen())
             AppendPiece(job.Text);
         break;
+    case TJob::Lent:
+        CopyLentText(job);
+        break;
     case TJob::Base:
         TakeBase(job);
         break;
     case TJob::End:
-        if (!FSnapshot.IsOpen())
-            return;
-        AppendToSnapshot(EncodeSnapshotEndEntry(job.A, job.B));
-        if (FBroken)
-            return;
-        if (!FSnapshot.Finish() || ::fsync(FSnapshot.Descriptor()) != 0 ||
-            ::rename(FSnapshotName.constData(), FRecordName.constData()) != 0)
-            return Fail(errno);
-        if (FRecord >= 0)
-            ::close(FRecord);
-        FRecord = FSnapshot.Release();
-        FUnsynced = false;
-        // A base the record replaced goes with it.
-        if (!std::exchange(FSnapshotHasBase, false))
-            ::unlink(FBaseName.constData());
-        SyncFolder();
+        FinishSnapshot(job.A, job.B);
         break;
     case TJob::Edit:
         if (job.B >= 0 && FRecord >= 0) {
@@ -272,6 +281,48 @@ void TRecordWriter::Do(TJob &job)
     case TJob::Sync:
         SyncRecord();
         break;
+    }
+}
+
+void TRecordWriter::FinishSnapshot(qint64 totalUnits, qint64 changedMs)
+{
+    if (!FSnapshot.IsOpen())
+        return;
+    AppendToSnapshot(EncodeSnapshotEndEntry(totalUnits, changedMs));
+    if (FBroken)
+        return;
+    if (!FSnapshot.Finish() || ::fsync(FSnapshot.Descriptor()) != 0 ||
+        ::rename(FSnapshotName.constData(), FRecordName.constData()) != 0)
+        return Fail(errno);
+    if (FRecord >= 0)
+        ::close(FRecord);
+    FRecord = FSnapshot.Release();
+    FUnsynced = false;
+    // A base the record replaced goes with it.
+    if (!std::exchange(FSnapshotHasBase, false))
+        ::unlink(FBaseName.constData());
+    SyncFolder();
+}
+
+// Taking the last piece decides that the snapshot ends here, whatever
+// comes after it; ReclaimText tells the window so.
+void TRecordWriter::CopyLentText(const TJob &job)
+{
+    for (;;) {
+        std::unique_lock lock(FLoanMutex);
+        if (FLoans != quint64(job.A) || FLoanReclaimed)
+            return;
+        const qsizetype total = FLoanText.size();
+        const qsizetype count = std::min(PieceUnits, total - FLoanTaken);
+        FLentPiece.resize(count);
+        std::copy_n(FLoanText.utf16() + FLoanTaken, count, reinterpret_cast<char16_t *>(FLentPiece.data()));
+        FLoanTaken += count;
+        const bool ends = FLoanEnds = FLoanTaken == total;
+        lock.unlock();
+        if (count > 0 && FSnapshot.IsOpen())
+            AppendPiece(FLentPiece);
+        if (ends)
+            return FinishSnapshot(total, job.B);
     }
 }
 

@@ -7,7 +7,8 @@
 // record only once it is complete and synced, so a record on disk always
 // holds a whole snapshot. A snapshot may instead take the bytes of the file
 // the document was read from: the thread copies them beside the record
-// (<id>.base), checking that the file is still the version read.
+// (<id>.base), checking that the file is still the version read, or the
+// window's text itself, lent while it does not change.
 
 #include <QString>
 #include <atomic>
@@ -24,6 +25,9 @@
 
 class TRecordWriter {
 public:
+    // A snapshot's piece: 1M code units (2 MB), copied in about a millisecond.
+    static constexpr qsizetype PieceUnits = qsizetype(1) << 20;
+
     // The record is <folder>/<id>.record. failed is called once, on the
     // writer's thread, with the reason when a write fails; nothing more is
     // written after it. baseRefused is called on the writer's thread with the
@@ -43,6 +47,19 @@ public:
     // A piece already written, to be filled again (a fresh one costs a page
     // fault every 4 KB), or an empty string.
     QString SpareUnits();
+    // The snapshot's whole text, read by the writer's thread a piece at a
+    // time until ReclaimText; when it takes the last piece, the snapshot
+    // ends, as EndSnapshot(text.size(), changedMs) would end it.
+    void LendText(QStringView text, qint64 changedMs);
+    // The writer reads no more of the lent text once this returns: the
+    // units it took as pieces of the snapshot, and whether it took them all
+    // and ends the snapshot itself. Otherwise the rest is to be added as
+    // pieces.
+    struct TLoanTaken {
+        qsizetype Units;
+        bool Ended;
+    };
+    TLoanTaken ReclaimText();
     // The snapshot's whole text, as the file's bytes: a copy of the file,
     // which must still be the version identified, then base's entry. Only
     // while no record is kept: the record's base is replaced. When the file
@@ -66,7 +83,7 @@ public:
 
 private:
     struct TJob {
-        enum Kind { Begin, Piece, Base, End, Edit, Remove, Sync } Kind;
+        enum Kind { Begin, Piece, Lent, Base, End, Edit, Remove, Sync } Kind;
         qint64 A = 0, B = 0, C = 0, D = 0;
         QString Text{};
         TRecordMeta Meta{};
@@ -78,6 +95,8 @@ private:
     void Append(int fd, QByteArrayView bytes);
     void AppendToSnapshot(QByteArrayView bytes);
     void AppendPiece(QStringView units);
+    void CopyLentText(const TJob &job);
+    void FinishSnapshot(qint64 totalUnits, qint64 changedMs);
     void TakeBase(const TJob &job);
     bool CopyBase(const TFileIdentity &file);
     void SyncRecord();
@@ -105,10 +124,20 @@ private:
     std::atomic<bool> FBroken = false;
     std::atomic<quint64> FLastRefusedBase = 0;
 
+    // The text lent, under its own lock, held only while a piece is copied
+    // out of it.
+    std::mutex FLoanMutex;
+    quint64 FLoans = 0;
+    QStringView FLoanText;
+    qsizetype FLoanTaken = 0;
+    bool FLoanEnds = false;
+    bool FLoanReclaimed = true;
+
     // The writer thread's own state.
     int FRecord = -1;   // the record on disk, open for appending
     TDirectFile FSnapshot; // the snapshot being written
     bool FSnapshotHasBase = false;
+    QString FLentPiece;
     bool FUnsynced = false;
     std::chrono::steady_clock::time_point FFirstUnsynced;
     std::thread FThread;

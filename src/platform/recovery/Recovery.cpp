@@ -8,14 +8,12 @@
 
 namespace {
 
-// A piece of a snapshot: 1M code units (2 MB), copied in about a millisecond.
-constexpr qsizetype PieceUnits = qsizetype(1) << 20;
 // Pieces handed to the writer and not yet written: the copying waits beyond
 // these, so a slow disk does not fill the memory with copies.
 constexpr int PiecesInFlight = 8;
 // An edit inserting more than a piece is not journaled: a new snapshot takes
 // it, a piece at a time.
-constexpr qsizetype LargestJournaledEdit = PieceUnits;
+constexpr qsizetype LargestJournaledEdit = TRecordWriter::PieceUnits;
 // The journal is compacted into a new snapshot once it outgrows the
 // snapshot, and never below this size in bytes.
 constexpr qint64 SmallestJournalToCompact = qint64(1) << 20;
@@ -71,6 +69,7 @@ TRecovery::TRecovery(TMemo &memo, std::function<TRecordMeta()> describe) : FMemo
 
 TRecovery::~TRecovery()
 {
+    // A text lent to the writer is always a record's, and Secure takes it back.
     FMemo.OnChange = nullptr;
     // Ending without a close (the session ends): the record is left complete
     // and synced for the next start.
@@ -162,6 +161,7 @@ void TRecovery::BaseRefused(quint64 number)
 
 void TRecovery::StartSnapshot(bool recordStillValid)
 {
+    TakeTextBack();
     // A record that does not take the new text stays as it was, an older
     // state of the document, until the snapshot replaces it.
     FRecordFollows = recordStillValid;
@@ -173,16 +173,37 @@ void TRecovery::StartSnapshot(bool recordStillValid)
     FCopying.start(0, this);
 }
 
+// The writer's thread copies the text itself while it does not change; the
+// window takes it back before any change.
+void TRecovery::BeginSnapshot()
+{
+    FWriter->BeginSnapshot(FDescribe());
+    FSnapshotBegun = true;
+    FCopying.stop();
+    FWriter->LendText(FMemo.LendText([this] { TakeTextBack(); }), FLastChange);
+    FLending = true;
+}
+
+// What the writer did not take before a change is copied a piece at a time
+// between events.
+void TRecovery::TakeTextBack()
+{
+    if (!std::exchange(FLending, false))
+        return;
+    FMemo.EndTextLoan();
+    const TRecordWriter::TLoanTaken taken = FWriter->ReclaimText();
+    FCopied = FSnapshotUnits = taken.Units;
+    if (taken.Ended)
+        return SnapshotEnded();
+    FCopying.start(0, this);
+}
+
 bool TRecovery::CopyPiece(bool paced)
 {
-    if (!FSnapshotBegun) {
-        FWriter->BeginSnapshot(FDescribe());
-        FSnapshotBegun = true;
-    }
     if (paced && FWriter->PiecesWaiting() >= PiecesInFlight)
         return false;
     const qsizetype length = FMemo.GetTextLen();
-    const qsizetype count = std::min(PieceUnits, length - FCopied);
+    const qsizetype count = std::min(TRecordWriter::PieceUnits, length - FCopied);
     if (count > 0) {
         QString units = FWriter->SpareUnits();
         FMemo.TextUnits(int(FCopied), int(count), units);
@@ -198,6 +219,11 @@ bool TRecovery::CopyPiece(bool paced)
 void TRecovery::FinishSnapshot()
 {
     FWriter->EndSnapshot(FSnapshotUnits, FLastChange);
+    SnapshotEnded();
+}
+
+void TRecovery::SnapshotEnded()
+{
     FCopying.stop();
     FSnapshotting = false;
     FRecordFollows = true;
@@ -208,6 +234,8 @@ void TRecovery::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() != FCopying.timerId() || !FSnapshotting || !FWriter)
         return QObject::timerEvent(event);
+    if (!FSnapshotBegun)
+        return BeginSnapshot();
     const bool copied = CopyPiece(true);
     // While the writer is behind, look again a little later instead of
     // spinning.
@@ -217,6 +245,7 @@ void TRecovery::timerEvent(QTimerEvent *event)
 
 void TRecovery::Discard()
 {
+    TakeTextBack();
     FCopying.stop();
     FSnapshotting = false;
     FOpenedFile.reset();
@@ -263,6 +292,11 @@ void TRecovery::Secure()
         FRecording = true;
         StartSnapshot(false);
     }
+    if (FSnapshotting && !FSnapshotBegun)
+        BeginSnapshot();
+    // The writer takes a text lent to it whole.
+    FWriter->Sync();
+    TakeTextBack();
     while (FSnapshotting)
         CopyPiece(false);
     FWriter->Sync();

@@ -4,8 +4,10 @@
 // entry point the document commands and the start-up call. It hears every
 // change of the edit control and hands a small entry per change to the writer
 // thread. A new snapshot (the first change, an edit too large to journal, a
-// journal grown past the snapshot) is copied a piece at a time between
-// events, so even a 64 MB document never holds the window up. The first
+// journal grown past the snapshot) is read by the writer's thread from the
+// text itself while it does not change; what a change leaves is copied a
+// piece at a time between events, so even a 64 MB document never holds the
+// window up. The first
 // change of a file just opened needs no copy of the text at all: the record
 // takes the file's bytes as its base.
 
@@ -59,9 +61,12 @@ private:
     void StartOnBase(qsizetype offset, qsizetype removed, QStringView inserted);
     void BaseRefused(quint64 number);
     void TakeFileAsBase(std::optional<quint32> readCrc);
+    void BeginSnapshot();
+    void TakeTextBack();
     // Copies the next piece of a snapshot; false while the writer is behind.
     bool CopyPiece(bool paced);
     void FinishSnapshot();
+    void SnapshotEnded();
     void Failed(const QString &reason);
 
     TMemo &FMemo;
@@ -74,10 +79,11 @@ private:
     // The record on disk follows the text, so edits are appended to it.
     bool FRecordFollows = false;
     // A snapshot is being copied: begun with the writer or not yet, the
-    // units of the text it holds so far (edits made since move that point),
-    // and the units its pieces hold.
+    // text lent to the writer, the units of the text it holds so far (edits
+    // made since move that point), and the units its pieces hold.
     bool FSnapshotting = false;
     bool FSnapshotBegun = false;
+    bool FLending = false;
     qsizetype FCopied = 0;
     qsizetype FSnapshotUnits = 0;
     qint64 FJournalBytes = 0;

@@ -1,0 +1,70 @@
+// A text lent to the record's writer and taken back at any moment: before the
+// writer reads any of it, part-way, or after it took the last piece. What it
+// did not take is added as pieces, as the window adds them; the text lent
+// may go as soon as it is taken back. The record holds the text exactly,
+// once.
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include "platform/recovery/RecordWriter.h"
+
+namespace {
+
+QString TextOfPieces(double pieces)
+{
+    QString text(qsizetype(pieces * double(TRecordWriter::PieceUnits)), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(char16_t(0x4E00 + i % 5000));
+    return text;
+}
+
+TEST(RecordWriter, ALentTextTakenBackAnywhereIsRecordedExactly)
+{
+    QTemporaryDir folder;
+    const QString recordName = folder.filePath(QStringLiteral("r.record"));
+    struct Case {
+        const char *what;
+        double pieces;
+        int reclaimAfterMs; // -1: once the writer has written everything
+    } cases[] = {
+        {"at once", 3.5, 0},           {"part-way", 6, 2},       {"after the last piece", 2.5, -1},
+        {"an empty text", 0, -1},      {"an empty text, at once", 0, 0}, {"a whole number of pieces", 2, -1},
+    };
+    bool someEndedByTheWriter = false;
+    for (const Case &c : cases) {
+        QString failure;
+        TRecordWriter writer(folder.path(), QStringLiteral("r"), [&](const QString &reason) { failure = reason; },
+                             [](quint64) {});
+        const QString text = TextOfPieces(c.pieces);
+        // The window's own copy, which goes once it is taken back.
+        QString lent(text.constData(), text.size());
+        writer.BeginSnapshot(TRecordMeta{});
+        writer.LendText(lent, 1000);
+        if (c.reclaimAfterMs < 0)
+            ASSERT_TRUE(writer.Sync());
+        else
+            QThread::msleep(c.reclaimAfterMs);
+        const TRecordWriter::TLoanTaken taken = writer.ReclaimText();
+        ASSERT_LE(taken.Units, text.size()) << c.what;
+        someEndedByTheWriter |= taken.Ended;
+        lent = QString();
+        if (!taken.Ended) {
+            for (qsizetype at = taken.Units; at < text.size(); at += TRecordWriter::PieceUnits)
+                writer.AddPiece(text.mid(at, TRecordWriter::PieceUnits));
+            writer.EndSnapshot(text.size(), 1000);
+        }
+        ASSERT_TRUE(writer.Sync()) << c.what << ": " << failure.toStdString();
+        QFile record(recordName);
+        ASSERT_TRUE(record.open(QIODevice::ReadOnly)) << c.what;
+        const TRecoveredDocument recovered = ReadRecoveryRecord(record.readAll());
+        EXPECT_TRUE(recovered.Complete) << c.what;
+        EXPECT_TRUE(recovered.Text == text) << c.what << ": " << recovered.Text.size() << " units of "
+                                            << text.size();
+        writer.Remove();
+    }
+    EXPECT_TRUE(someEndedByTheWriter);
+}
+
+} // namespace
