@@ -6,7 +6,10 @@ An operation ends when the window is idle again: neither the program nor the X
 server uses any more CPU, and the program's main thread is neither runnable nor
 waiting on the disk, for a settle window. The wall time runs from the moment
 the key is sent until the last CPU use before that quiet window; the CPU time
-is the program's own; the peak memory is the program's VmHWM so far.
+is the program's own; the peak memory is the program's VmHWM so far. The
+window time runs until the program's main thread last used the CPU (or
+waited on the disk): from then on the window answers at once, while the
+program's other threads (the recovery record's writer) may still work.
 
 Usage: WindowBench.py [--repeat N] [--scale F] [--limit SECONDS] [--only composition|huge|lines]
                       [--record on|off|both] [--wrap on|off|both] [--no-peer] SCRIVANE
@@ -23,6 +26,7 @@ document; --record both runs every scenario with it and without it
 """
 import glob
 import argparse
+import math
 import os
 import re
 import select
@@ -130,6 +134,10 @@ class Watched:
         except OSError:
             pass
         return sum(self.thread_ns.values())
+
+    def main_thread_ns(self):
+        """The main thread's run time as of the last cpu_ns()."""
+        return self.thread_ns.get(str(self.pid), 0)
 
     def main_thread_state(self):
         try:
@@ -328,8 +336,8 @@ class Session:
 
 
 class Measure:
-    def __init__(self, wall_ms, cpu_ms, peak_mb):
-        self.wall_ms, self.cpu_ms, self.peak_mb = wall_ms, cpu_ms, peak_mb
+    def __init__(self, wall_ms, cpu_ms, peak_mb, window_ms=float("nan")):
+        self.wall_ms, self.cpu_ms, self.peak_mb, self.window_ms = wall_ms, cpu_ms, peak_mb, window_ms
 
 
 class Program:
@@ -345,7 +353,9 @@ class Program:
         ready condition (checked every tenth of a second) holds."""
         watched = [self.watched, self.session.server]
         before = [w.cpu_ns() for w in watched]
+        main_before = self.watched.main_thread_ns()
         last_busy = start
+        self.last_window_busy = start
         deadline = start + self.limit
         state = "S"
         is_ready = False
@@ -364,6 +374,10 @@ class Program:
             waiting = state == "D" or state == previous_state == "R"
             busy = waiting or any(after - earlier > NOISE_NS for earlier, after in zip(before, now_ns))
             before = now_ns
+            main_now = self.watched.main_thread_ns()
+            if waiting or main_now - main_before > NOISE_NS:
+                self.last_window_busy = now
+            main_before = main_now
             if not is_ready and now >= next_check:
                 is_ready = ready()
                 next_check = now + 0.1
@@ -385,7 +399,8 @@ class Program:
         start = time.monotonic()
         action()
         end = self.wait_idle(start)
-        return Measure((end - start) * 1000, (self.watched.cpu_ns() - cpu_before) / 1e6, self.watched.peak_mb())
+        return Measure((end - start) * 1000, (self.watched.cpu_ns() - cpu_before) / 1e6, self.watched.peak_mb(),
+                       (self.last_window_busy - start) * 1000)
 
     def prepare(self, *names):
         """Keys that open a menu or a dock, sent one at a time, each given
@@ -414,7 +429,8 @@ def start_and_wait(session, command, home, caption, limit, input_method=False, e
     watched = session.start(command, home, input_method, extra_environment)
     program = Program(session, watched, limit)
     end = program.wait_idle(start, lambda: session.visible_window(caption))
-    measure = Measure((end - start) * 1000, watched.cpu_ns() / 1e6, watched.peak_mb())
+    measure = Measure((end - start) * 1000, watched.cpu_ns() / 1e6, watched.peak_mb(),
+                      (program.last_window_busy - start) * 1000)
     session.focus(caption)
     return program, measure
 
@@ -429,22 +445,28 @@ class Results:
     def add(self, operation, document, wrap, measure, peer=False):
         row = self.rows.setdefault((operation, document, wrap), {"own": [], "peer": []})
         row["peer" if peer else "own"].append(measure)
-        log("  %s%s: %.0f ms, CPU %.0f ms, peak %.0f MB" % ("peer: " if peer else "", operation, measure.wall_ms,
-                                                           measure.cpu_ms, measure.peak_mb))
+        log("  %s%s: %.0f ms, window %.0f ms, CPU %.0f ms, peak %.0f MB" % (
+            "peer: " if peer else "", operation, measure.wall_ms, measure.window_ms, measure.cpu_ms, measure.peak_mb))
 
 
 def median_of(measures, field):
     return statistics.median(getattr(measure, field) for measure in measures)
 
 
+def median_cell(measures, field):
+    """The median, or "-" where nothing was measured."""
+    measured = [measure for measure in measures if not math.isnan(getattr(measure, field))]
+    return "%.0f" % median_of(measured, field) if measured else "-"
+
+
 def print_table(results, peer_name):
-    header = "| %-56s | %-16s | %-4s | %9s | %9s | %7s | %13s | %13s | %5s |"
-    print(header % ("operation", "document", "wrap", "wall ms", "CPU ms", "peak MB", peer_name + " ms",
+    header = "| %-56s | %-16s | %-4s | %9s | %9s | %9s | %7s | %13s | %13s | %5s |"
+    print(header % ("operation", "document", "wrap", "wall ms", "window ms", "CPU ms", "peak MB", peer_name + " ms",
                     peer_name + " MB", "ratio"))
-    print("|" + "|".join("-" * width for width in (58, 18, 6, 11, 11, 9, 15, 15, 7)) + "|")
+    print("|" + "|".join("-" * width for width in (58, 18, 6, 11, 11, 11, 9, 15, 15, 7)) + "|")
     for (operation, document, wrap), row in results.rows.items():
         own, peer = row["own"], row["peer"]
-        cells = ["%.0f" % median_of(own, field) if own else "-" for field in ("wall_ms", "cpu_ms", "peak_mb")]
+        cells = [median_cell(own, field) for field in ("wall_ms", "window_ms", "cpu_ms", "peak_mb")]
         peer_cells = ["%.0f" % median_of(peer, field) if peer else "-" for field in ("wall_ms", "peak_mb")]
         ratio = "-"
         if own and peer and median_of(peer, "wall_ms") > 0:
