@@ -126,8 +126,9 @@ TEST_F(RecoveryTest, TypingIsRecordedWithinAMomentAndASaveRemovesTheRecord)
 }
 
 // Edits before the part copied so far, after it and across it, while a
-// snapshot of a large document is copied between events; then a journal that
-// outgrows its snapshot and is compacted while typing goes on.
+// snapshot of a large document is taken: the first takes the text back from
+// the writer reading it, and the rest is copied between events. Then a
+// journal that outgrows its snapshot and is compacted while typing goes on.
 TEST_F(RecoveryTest, EditsMadeWhileASnapshotIsCopiedAllReachTheRecord)
 {
     Form->StartRecovery();
