@@ -1,5 +1,6 @@
 // The recovery record's reader on whole, cut and damaged records: the text
 // comes back exactly (lone surrogates included) up to the last complete entry.
+// Which saved texts a record may stand on the file for.
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -204,6 +205,53 @@ TEST(RecoveryRecord, ARecordOnABaseIsRebuiltOnlyOnTheTextItWasTakenFor)
         EXPECT_LE(reads, 1);
     }
     EXPECT_TRUE(ReadRecoveryRecord(whole).BaseLost);
+}
+
+// The check is counted many units a step: a lone CR, LF or surrogate, or a
+// CR LF split across steps, at every offset of texts of every length up to
+// a few steps, and a long text, against a plain reading of the rule.
+TEST(RecoveryRecord, ATextReadsBackAsWrittenOnlyWithPairedBreaksAndSurrogates)
+{
+    const auto plainRule = [](const QString &text) {
+        QString rest = text;
+        rest.replace(QStringLiteral("\r\n"), QString());
+        if (rest.contains(u'\r') || rest.contains(u'\n'))
+            return false;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                ++i;
+            else if (text[i].isSurrogate())
+                return false;
+        }
+        return true;
+    };
+    const TEncoding utf8{TEncoding::UTF8};
+    const QString inserts[] = {QStringLiteral("\r"), QStringLiteral("\n"), QStringLiteral("\r\n"),
+                               QString(QChar(char16_t(0xD800))), QString(QChar(char16_t(0xDC80))),
+                               QStringLiteral("\U0001F600"), QStringLiteral("\n\r")};
+    for (qsizetype length = 0; length <= 40; ++length) {
+        const QString plain = QString(length, u'x');
+        for (qsizetype at = 0; at <= length; ++at)
+            for (const QString &insert : inserts) {
+                const QString text = QString(plain).insert(at, insert);
+                ASSERT_EQ(ReadsBackAsWritten(text, utf8), plainRule(text))
+                    << length << " " << at << " " << insert.toStdU16String().size();
+            }
+    }
+    QString longText;
+    for (int i = 0; longText.size() < 3'000'000; ++i)
+        longText += QStringLiteral("第%1行 \U0001F600 text\r\n").arg(i);
+    EXPECT_TRUE(ReadsBackAsWritten(longText, utf8));
+    EXPECT_TRUE(ReadsBackAsWritten(longText, TEncoding{TEncoding::UTF16LE}));
+    EXPECT_FALSE(ReadsBackAsWritten(longText, TEncoding::AnsiOf(QStringLiteral("GB18030"))));
+    for (const qsizetype at : {qsizetype(1), qsizetype(8), qsizetype(65535 * 8 + 1), longText.size() - 1}) {
+        QString damaged = longText;
+        damaged[at] = u'\r';
+        EXPECT_FALSE(ReadsBackAsWritten(damaged, utf8)) << at;
+        damaged = longText;
+        damaged[at] = QChar(char16_t(0xDC00));
+        EXPECT_FALSE(ReadsBackAsWritten(damaged, utf8)) << at;
+    }
 }
 
 } // namespace

@@ -51,13 +51,21 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return holds();
     }
+    // A record being written could otherwise be missed before it appears.
     bool NoRecordLeft()
     {
+        FlushRecord();
         return Eventually([this] { return Records().isEmpty(); });
     }
     bool NoBaseLeft()
     {
+        FlushRecord();
         return Eventually([this] { return Bases().isEmpty(); });
+    }
+    void FlushRecord()
+    {
+        if (Form->Recovery)
+            Form->Recovery->Flush();
     }
     // Ends the window's recording as a kill does once the record is on
     // disk: the record and its lock file stay, and the lock is let go.

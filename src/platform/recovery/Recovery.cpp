@@ -19,40 +19,6 @@ constexpr qsizetype LargestJournaledEdit = TRecordWriter::PieceUnits;
 constexpr qint64 SmallestJournalToCompact = qint64(1) << 20;
 constexpr qint64 EditEntryBytes = 33;
 
-// Whether the text, written in the encoding, reads back as the same text in
-// the same encoding, so that the file written can serve as a base: an
-// encoding that maps every character both ways (UTF-8, UTF-16), no surrogate
-// out of a pair (an escaped byte, which would join its neighbours), only
-// CR LF line breaks (reading makes every break CR LF), and no U+FEFF first
-// where no signature is written (it would be read as one).
-bool ReadsBackAsWritten(QStringView text, const TEncoding &encoding)
-{
-    if (!IsUtf8Encoding(encoding) && encoding.kind != TEncoding::UTF16LE && encoding.kind != TEncoding::UTF16BE)
-        return false;
-    if (encoding.kind == TEncoding::Ansi && text.startsWith(QChar(0xFEFF)))
-        return false;
-    // Counted without branches, so that the compiler checks many units a step.
-    const char16_t *units = text.utf16();
-    const qsizetype n = text.size();
-    qsizetype crs = 0, lfs = 0, crLfs = 0, surrogates = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        crs += units[i] == u'\r';
-        lfs += units[i] == u'\n';
-        surrogates += (units[i] & 0xF800) == 0xD800;
-    }
-    for (qsizetype i = 1; i < n; ++i)
-        crLfs += (units[i - 1] == u'\r') & (units[i] == u'\n');
-    if (crs != crLfs || lfs != crLfs)
-        return false;
-    for (qsizetype i = 0; surrogates > 0 && i < n; ++i) {
-        if (QChar::isHighSurrogate(units[i]) && i + 1 < n && QChar::isLowSurrogate(units[i + 1]))
-            ++i;
-        else if (QChar::isSurrogate(units[i]))
-            return false;
-    }
-    return true;
-}
-
 qint64 NowMs()
 {
     return QDateTime::currentMSecsSinceEpoch();
@@ -300,6 +266,12 @@ void TRecovery::Secure()
     while (FSnapshotting)
         CopyPiece(false);
     FWriter->Sync();
+}
+
+void TRecovery::Flush()
+{
+    if (FWriter)
+        FWriter->Sync();
 }
 
 void TRecovery::Failed(const QString &reason)

@@ -43,6 +43,9 @@ public:
     // Before the document's file is overwritten in place: the record holds
     // the whole text and is synced, so an interrupted write loses nothing.
     void Secure();
+    // Waits until the writer has written what it was handed, so that the
+    // record on disk is the one the document's state calls for.
+    void Flush();
     // The time of the last change, kept for a document given back from an
     // older record; milliseconds since the epoch.
     void SetLastChange(qint64 ms) { FLastChange = ms; }

@@ -2,7 +2,12 @@
 
 #include <QtEndian>
 #include <array>
+#include <iterator>
+#include <numeric>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/edit/TextBuffer.h"
 #include "platform/Checksum.h"
@@ -315,4 +320,90 @@ TRecoveredDocument ReadRecoveryRecord(QByteArrayView bytes, const TBaseReader &r
     }
     document.Complete = ApplyEdits(std::move(snapshot), edits, document.Text) && intact;
     return document;
+}
+
+namespace {
+
+struct TBreakCounts {
+    qsizetype Crs = 0;
+    qsizetype Lfs = 0;
+    qsizetype CrLfs = 0;
+    qsizetype Surrogates = 0;
+
+    void Add(const char16_t *units, qsizetype i)
+    {
+        Crs += units[i] == u'\r';
+        Lfs += units[i] == u'\n';
+        Surrogates += (units[i] & 0xF800) == 0xD800;
+        CrLfs += i > 0 && units[i - 1] == u'\r' && units[i] == u'\n';
+    }
+};
+
+#if defined(__SSE2__)
+// The sum of eight 16-bit lanes.
+qsizetype SumOfLanes(__m128i lanes)
+{
+    alignas(16) quint16 values[8];
+    _mm_store_si128(reinterpret_cast<__m128i *>(values), lanes);
+    return std::accumulate(std::begin(values), std::end(values), qsizetype(0));
+}
+#endif
+
+// Counted eight units a step where the processor has SSE2 (every x86-64): a
+// save of a large document waits for this count. Each lane of a tally counts
+// its matches (a match is -1, subtracted), summed before a lane can overflow.
+TBreakCounts CountBreaks(const char16_t *units, qsizetype n)
+{
+    TBreakCounts counts;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    if (n > 0)
+        counts.Add(units, i++);
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    const __m128i surrogateBits = _mm_set1_epi16(short(0xF800));
+    const __m128i surrogate = _mm_set1_epi16(short(0xD800));
+    constexpr qsizetype StepsPerTally = 0xFFFF;
+    while (i + 8 <= n) {
+        __m128i crs = _mm_setzero_si128(), lfs = crs, crLfs = crs, surrogates = crs;
+        for (qsizetype steps = 0; steps < StepsPerTally && i + 8 <= n; ++steps, i += 8) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i - 1));
+            const __m128i isLf = _mm_cmpeq_epi16(here, lf);
+            crs = _mm_sub_epi16(crs, _mm_cmpeq_epi16(here, cr));
+            lfs = _mm_sub_epi16(lfs, isLf);
+            surrogates = _mm_sub_epi16(surrogates, _mm_cmpeq_epi16(_mm_and_si128(here, surrogateBits), surrogate));
+            crLfs = _mm_sub_epi16(crLfs, _mm_and_si128(_mm_cmpeq_epi16(before, cr), isLf));
+        }
+        counts.Crs += SumOfLanes(crs);
+        counts.Lfs += SumOfLanes(lfs);
+        counts.CrLfs += SumOfLanes(crLfs);
+        counts.Surrogates += SumOfLanes(surrogates);
+    }
+#endif
+    for (; i < n; ++i)
+        counts.Add(units, i);
+    return counts;
+}
+
+} // namespace
+
+bool ReadsBackAsWritten(QStringView text, const TEncoding &encoding)
+{
+    if (!IsUtf8Encoding(encoding) && encoding.kind != TEncoding::UTF16LE && encoding.kind != TEncoding::UTF16BE)
+        return false;
+    if (encoding.kind == TEncoding::Ansi && text.startsWith(QChar(0xFEFF)))
+        return false;
+    const char16_t *units = text.utf16();
+    const qsizetype n = text.size();
+    const TBreakCounts counts = CountBreaks(units, n);
+    if (counts.Crs != counts.CrLfs || counts.Lfs != counts.CrLfs)
+        return false;
+    for (qsizetype i = 0; counts.Surrogates > 0 && i < n; ++i) {
+        if (QChar::isHighSurrogate(units[i]) && i + 1 < n && QChar::isLowSurrogate(units[i + 1]))
+            ++i;
+        else if (QChar::isSurrogate(units[i]))
+            return false;
+    }
+    return true;
 }

@@ -37,6 +37,14 @@ struct TRecordBase {
     bool Matches(QStringView text) const;
 };
 
+// Whether the text, written in the encoding, reads back as the same text in
+// the same encoding, so that the file written can serve as a base: an
+// encoding that maps every character both ways (UTF-8, UTF-16), no surrogate
+// out of a pair (an escaped byte, which would join its neighbours), only
+// CR LF line breaks (reading makes every break CR LF), and no U+FEFF first
+// where no signature is written (it would be read as one).
+bool ReadsBackAsWritten(QStringView text, const TEncoding &encoding);
+
 // The entries. Edits may come between the pieces of a snapshot (they are
 // made while it is copied); they always apply to the whole snapshot, in
 // their order. Times are milliseconds since the epoch.
