@@ -35,10 +35,10 @@ TRecovery::TRecovery(TMemo &memo, std::function<TRecordMeta()> describe) : FMemo
 
 TRecovery::~TRecovery()
 {
-    // A text lent to the writer is always a record's, and Secure takes it back.
     FMemo.OnChange = nullptr;
     // Ending without a close (the session ends): the record is left complete
-    // and synced for the next start.
+    // and synced for the next start. A text lent to the writer is always a
+    // record's, so Secure takes it back.
     const bool leavesRecord = FWriter && FRecording;
     if (leavesRecord)
         Secure();
