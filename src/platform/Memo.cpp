@@ -1134,3 +1134,16 @@ void TMemo::dropEvent(QDropEvent *event)
     if (OnDropFiles)
         RunGuarded([&] { OnDropFiles(files); });
 }
+
+TTextBuild::~TTextBuild()
+{
+    FMemo.FBuilding = false;
+    if (FMemo.OnTextBuilt)
+        FMemo.OnTextBuilt();
+}
+
+void TTextBuild::Grown(QStringView built) const
+{
+    if (FMemo.OnTextGrown)
+        FMemo.OnTextGrown(built);
+}

@@ -173,6 +173,12 @@ public:
     // Every change of the text, after it is made: the units from offset that
     // were removed, and those inserted there (valid during the call only).
     std::function<void(qsizetype offset, qsizetype removed, QStringView inserted)> OnChange;
+    // A text being built to replace the whole text (see TTextBuild): its
+    // units so far as they grow (valid during the call only), and the end of
+    // the build. A whole-text change while it lasts places it.
+    std::function<void(QStringView built)> OnTextGrown;
+    std::function<void()> OnTextBuilt;
+    bool BuildingText() const { return FBuilding; }
 
     // The largest text the control holds, in UTF-16 code units.
     static constexpr qsizetype Capacity = 0x7FFFFFF0;
@@ -295,6 +301,8 @@ private:
     // than at the start of the next one (same offset).
     bool FCaretAtRowEnd = false;
     bool FModified = false;
+    bool FBuilding = false;
+    friend class TTextBuild;
     bool FReadOnly = false;
     bool FHideSelection = true;
     bool FOvertype = false;
@@ -328,3 +336,20 @@ private:
 
 // Makes screen readers see the control's text.
 void InstallMemoAccessibility();
+
+// A command's new text for the whole of an edit control, from the start of
+// its building to the change that puts it in place, which comes while this
+// lasts: what is built so far may be taken ahead of that change (the
+// recovery record writes it meanwhile). Units told as grown stay as they are
+// in the text placed.
+class TTextBuild {
+public:
+    explicit TTextBuild(TMemo &memo) : FMemo(memo) { FMemo.FBuilding = true; }
+    ~TTextBuild();
+    TTextBuild(const TTextBuild &) = delete;
+    TTextBuild &operator=(const TTextBuild &) = delete;
+    void Grown(QStringView built) const;
+
+private:
+    TMemo &FMemo;
+};

@@ -208,6 +208,9 @@ void ReplaceAllInEdit(TMemo *edit, const QString &findText, const QString &repla
     const int textLength = int(text.size());
     const int findLength = int(findText.size());
     const TMatcher matcher = MatcherOf(findText, options);
+    // What is built up to the last replacement stays; the recovery record
+    // may write it meanwhile.
+    const TTextBuild build(*edit);
 
     // The text as it stands: `result`, followed by the old text from `next`.
     QString result;
@@ -234,6 +237,7 @@ void ReplaceAllInEdit(TMemo *edit, const QString &findText, const QString &repla
     while (const auto found = nextMatch()) {
         if (next - reported >= FirstPieceLength * 16) {
             TProgress::Step(next, textLength);
+            build.Grown(QStringView(result).first(resultAtChangeEnd));
             reported = next;
         }
         result.append(QStringView(units + next, *found - next));

@@ -98,9 +98,10 @@ QString Built(qsizetype expectedSize, Append append)
 
 // Builds a new text from the control's lines, read whole one after the
 // other; on large documents this is faster than reading the whole text and
-// cutting it, which makes a second copy of the document.
+// cutting it, which makes a second copy of the document. A build is told
+// what is built as it grows.
 template <typename AppendLine>
-QString BuiltFromLines(TMemo *memo, qsizetype extraPerLine, AppendLine appendLine)
+QString BuiltFromLines(TMemo *memo, qsizetype extraPerLine, AppendLine appendLine, const TTextBuild *build = nullptr)
 {
     const int count = memo->Lines.Count();
     return Built(memo->GetTextLen() + count * extraPerLine, [&](QString &r) {
@@ -109,6 +110,8 @@ QString BuiltFromLines(TMemo *memo, qsizetype extraPerLine, AppendLine appendLin
             [&](qsizetype from, qsizetype to) {
                 for (int i = int(from); i < int(to); ++i)
                     appendLine(r, i, memo->Lines[i]);
+                if (build)
+                    build->Grown(r);
             },
             LinesPerProgressPiece);
     });
@@ -198,9 +201,14 @@ void SetTextWithout(TMemo *memo, InSet inSet)
         memo->SetText(result);
 }
 
+void AppendJoined(QString &r, int, const QString &line)
+{
+    r += line;
+}
+
 QString JoinedLines(TMemo *memo)
 {
-    return BuiltFromLines(memo, 0, [](QString &r, int, const QString &line) { r += line; });
+    return BuiltFromLines(memo, 0, AppendJoined);
 }
 
 // Pieces of n characters from the start, the last one shorter; a surrogate
@@ -229,6 +237,15 @@ void ReplaceWhole(const TStringFunction &tools, TMemo *memo, const QString &text
 {
     memo->SelectAll();
     tools.ReplaceSelText(memo, text);
+}
+
+// The same with a text built from the control's lines, which may be written
+// ahead by the recovery record as it grows.
+template <typename AppendLine>
+void ReplaceWholeByLines(const TStringFunction &tools, TMemo *memo, qsizetype extraPerLine, AppendLine appendLine)
+{
+    const TTextBuild build(*memo);
+    ReplaceWhole(tools, memo, BuiltFromLines(memo, extraPerLine, appendLine, &build));
 }
 
 // Replaces the selection by its mapped text and selects it again; with no
@@ -267,22 +284,22 @@ void TStringFunction::LowerSelText(TMemo *Edit) const
 
 void TStringFunction::UpperFistLetter(TMemo *Memo) const
 {
-    ReplaceWhole(*this, Memo, BuiltFromLines(Memo, LineBreak.size(), [this](QString &r, int, const QString &line) {
+    ReplaceWholeByLines(*this, Memo, LineBreak.size(), [this](QString &r, int, const QString &line) {
         r += Proper(line);
         r += LineBreak;
-    }));
+    });
 }
 
 void TStringFunction::ClearBlankLine(TMemo *Memo) const
 {
     if (Memo->Lines.Count() <= 0)
         return;
-    ReplaceWhole(*this, Memo, BuiltFromLines(Memo, LineBreak.size(), [](QString &r, int, const QString &line) {
+    ReplaceWholeByLines(*this, Memo, LineBreak.size(), [](QString &r, int, const QString &line) {
         if (IsBlank(line))
             return;
         r += line;
         r += LineBreak;
-    }));
+    });
 }
 
 void TStringFunction::ClearBlankSpace(TMemo *Memo) const
@@ -302,22 +319,22 @@ void TStringFunction::ClearLetter(TMemo *Memo) const
 
 void TStringFunction::InsertNumber(TMemo *Memo) const
 {
-    ReplaceWhole(*this, Memo, BuiltFromLines(Memo, 16, [](QString &r, int i, const QString &line) {
+    ReplaceWholeByLines(*this, Memo, 16, [](QString &r, int i, const QString &line) {
         r += QString::number(i);
         r += QLatin1String("    ");
         r += line;
         r += LineBreak;
-    }));
+    });
 }
 
 void TStringFunction::InsertString(TMemo *Memo, const QString &str) const
 {
     const qsizetype extraPerLine = str.size() + LineBreak.size();
-    ReplaceWhole(*this, Memo, BuiltFromLines(Memo, extraPerLine, [&](QString &r, int, const QString &line) {
+    ReplaceWholeByLines(*this, Memo, extraPerLine, [&](QString &r, int, const QString &line) {
         r += line;
         r += str;
         r += LineBreak;
-    }));
+    });
 }
 
 void TStringFunction::InsertComment(TMemo *Memo) const
@@ -350,7 +367,7 @@ void TStringFunction::BatchReplaceString(TMemo *Memo) const
 
 void TStringFunction::JustOneLine(TMemo *Memo) const
 {
-    ReplaceWhole(*this, Memo, JoinedLines(Memo));
+    ReplaceWholeByLines(*this, Memo, 0, AppendJoined);
 }
 
 void TStringFunction::ReLine(TMemo *Memo, int n) const

@@ -1,8 +1,10 @@
 // A text lent to the record's writer and taken back at any moment: before the
-// writer reads any of it, part-way, or after it took the last piece. What it
-// did not take is added as pieces, as the window adds them; the text lent
-// may go as soon as it is taken back. The record holds the text exactly,
-// once.
+// writer reads any of it, part-way, or after it took the last piece. Pieces
+// of it may come before the loan (taken ahead while the text was built), and
+// what the writer did not take is added as pieces, as the window adds them;
+// the text lent may go as soon as it is taken back. The record holds the
+// text exactly, once. A snapshot abandoned leaves the record as it was.
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -28,9 +30,18 @@ TEST(RecordWriter, ALentTextTakenBackAnywhereIsRecordedExactly)
         const char *what;
         double pieces;
         int reclaimAfterMs; // -1: once the writer has written everything
+        int piecesAhead = 0;
     } cases[] = {
-        {"at once", 3.5, 0},           {"part-way", 6, 2},       {"after the last piece", 2.5, -1},
-        {"an empty text", 0, -1},      {"an empty text, at once", 0, 0}, {"a whole number of pieces", 2, -1},
+        {"at once", 3.5, 0},
+        {"part-way", 6, 2},
+        {"after the last piece", 2.5, -1},
+        {"an empty text", 0, -1},
+        {"an empty text, at once", 0, 0},
+        {"a whole number of pieces", 2, -1},
+        {"pieces ahead, at once", 3.5, 0, 3},
+        {"pieces ahead, part-way", 6, 2, 2},
+        {"pieces ahead, after the last piece", 3, -1, 2},
+        {"every piece ahead", 2, -1, 2},
     };
     bool someEndedByTheWriter = false;
     for (const Case &c : cases) {
@@ -41,13 +52,17 @@ TEST(RecordWriter, ALentTextTakenBackAnywhereIsRecordedExactly)
         // The window's own copy, which goes once it is taken back.
         QString lent(text.constData(), text.size());
         writer.BeginSnapshot(TRecordMeta{});
-        writer.LendText(lent, 1000);
+        const qsizetype ahead = c.piecesAhead * TRecordWriter::PieceUnits;
+        for (qsizetype at = 0; at < ahead; at += TRecordWriter::PieceUnits)
+            writer.AddPiece(text.mid(at, TRecordWriter::PieceUnits));
+        writer.LendText(lent, ahead, 1000);
         if (c.reclaimAfterMs < 0)
             ASSERT_TRUE(writer.Sync());
         else
             QThread::msleep(c.reclaimAfterMs);
         const TRecordWriter::TLoanTaken taken = writer.ReclaimText();
         ASSERT_LE(taken.Units, text.size()) << c.what;
+        ASSERT_GE(taken.Units, ahead) << c.what;
         someEndedByTheWriter |= taken.Ended;
         lent = QString();
         if (!taken.Ended) {
@@ -65,6 +80,25 @@ TEST(RecordWriter, ALentTextTakenBackAnywhereIsRecordedExactly)
         writer.Remove();
     }
     EXPECT_TRUE(someEndedByTheWriter);
+}
+
+TEST(RecordWriter, AnAbandonedSnapshotLeavesTheRecordAsItWas)
+{
+    QTemporaryDir folder;
+    TRecordWriter writer(folder.path(), QStringLiteral("r"), [](const QString &) {}, [](quint64) {});
+    const QString kept = QStringLiteral("kept");
+    writer.BeginSnapshot(TRecordMeta{});
+    writer.AddPiece(kept);
+    writer.EndSnapshot(kept.size(), 1000);
+    writer.BeginSnapshot(TRecordMeta{});
+    writer.AddPiece(TextOfPieces(1));
+    writer.AbandonSnapshot();
+    writer.AddEdit(kept.size(), 0, -1, QStringLiteral(" and typed"), 2000);
+    ASSERT_TRUE(writer.Sync());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("r.record")});
+    QFile record(folder.filePath(QStringLiteral("r.record")));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ReadRecoveryRecord(record.readAll()).Text, QStringLiteral("kept and typed"));
 }
 
 } // namespace

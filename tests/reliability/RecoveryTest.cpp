@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 
 #include "Reliability.h"
+#include "ScriptedProgress.h"
 #include "platform/System.h"
 #include "platform/recovery/Recovery.h"
+#include "search/Search.h"
 
 namespace {
 
@@ -181,6 +183,36 @@ TEST_F(RecoveryTest, AWholeTextToolItsUndoAndItsRedoReachTheRecord)
     ASSERT_TRUE(RecordHolds(QStringLiteral("mixed Case 文字\r\nsecond line")));
     Form->Memo1->Redo();
     ASSERT_TRUE(RecordHolds(QStringLiteral("MIXED CASE 文字\r\nSECOND LINE")));
+}
+
+// The new text of a tool or of Replace All on a document of several pieces is
+// written while it is built: the record holds it exactly, and undoing it
+// gives the old text back to the record. One cancelled part-way through
+// leaves the record as it was, with no half snapshot beside it.
+TEST_F(RecoveryTest, ATextBuiltByACommandReachesTheRecordAndACancelledOneLeavesItAsItWas)
+{
+    Form->StartRecovery();
+    QString large;
+    for (int i = 0; large.size() < 3'500'000; ++i)
+        large += QStringLiteral("第%1行 some text\r\n").arg(i);
+    Form->Memo1->SetText(large);
+    ASSERT_TRUE(RecordHolds(large));
+    {
+        TScriptedProgress progress(150);
+        Choose(Form->CombineOne);
+        ASSERT_EQ(progress.Updates, 150);
+    }
+    ASSERT_EQ(Form->Memo1->Text(), large);
+    FlushRecord();
+    ASSERT_TRUE(RecordHolds(large));
+    EXPECT_TRUE(QDir(StateFolder()).entryList({"*.new"}, QDir::Files).isEmpty()) << "a half snapshot is left";
+
+    Choose(Form->CombineOne);
+    ASSERT_TRUE(RecordHolds(QString(large).remove(QStringLiteral("\r\n"))));
+    Form->Memo1->Undo();
+    ASSERT_TRUE(RecordHolds(large));
+    ReplaceAllInEdit(Form->Memo1, QStringLiteral("some"), QStringLiteral("other"), frReplaceAll | frDown);
+    ASSERT_TRUE(RecordHolds(QString(large).replace(QStringLiteral("some"), QStringLiteral("other"))));
 }
 
 // Files in the encodings and with the line breaks a file can have, opened

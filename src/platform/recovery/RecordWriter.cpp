@@ -126,14 +126,14 @@ void TRecordWriter::AddPiece(QString units)
     Post(std::move(job));
 }
 
-void TRecordWriter::LendText(QStringView text, qint64 changedMs)
+void TRecordWriter::LendText(QStringView text, qsizetype taken, qint64 changedMs)
 {
     quint64 loan = 0;
     {
         std::lock_guard lock(FLoanMutex);
         loan = ++FLoans;
         FLoanText = text;
-        FLoanTaken = 0;
+        FLoanTaken = taken;
         FLoanEnds = false;
         FLoanReclaimed = false;
     }
@@ -158,6 +158,11 @@ void TRecordWriter::AddBase(const TFileIdentity &file, const TRecordBase &base, 
 void TRecordWriter::EndSnapshot(qint64 totalUnits, qint64 changedMs)
 {
     Post({TJob::End, totalUnits, changedMs});
+}
+
+void TRecordWriter::AbandonSnapshot()
+{
+    Post({TJob::Abandon});
 }
 
 void TRecordWriter::AddEdit(qint64 offset, qint64 removedInRecord, qint64 removedInSnapshot, QString inserted,
@@ -228,7 +233,7 @@ void TRecordWriter::Run()
         // The pieces of a snapshot are kept for the next ones, until it ends.
         if (job.Kind == TJob::Piece && FSpareUnits.size() < SpareUnitsKept)
             FSpareUnits.push_back(std::move(job.Text));
-        else if (job.Kind == TJob::End || job.Kind == TJob::Remove)
+        else if (job.Kind == TJob::End || job.Kind == TJob::Abandon || job.Kind == TJob::Remove)
             FSpareUnits.clear();
         job = {};
         ++FSynced;
@@ -257,6 +262,9 @@ void TRecordWriter::Do(TJob &job)
         break;
     case TJob::End:
         FinishSnapshot(job.A, job.B);
+        break;
+    case TJob::Abandon:
+        DropSnapshot();
         break;
     case TJob::Edit:
         if (job.B >= 0 && FRecord >= 0) {

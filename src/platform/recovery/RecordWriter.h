@@ -47,12 +47,13 @@ public:
     // A piece already written, to be filled again (a fresh one costs a page
     // fault every 4 KB), or an empty string.
     QString SpareUnits();
-    // The snapshot's whole text, read by the writer's thread a piece at a
-    // time until ReclaimText; when it takes the last piece, the snapshot
-    // ends, as EndSnapshot(text.size(), changedMs) would end it.
-    void LendText(QStringView text, qint64 changedMs);
+    // The snapshot's whole text, of which its pieces so far hold the first
+    // units taken, read by the writer's thread a piece at a time from there
+    // until ReclaimText; when it takes the last piece, the snapshot ends, as
+    // EndSnapshot(text.size(), changedMs) would end it.
+    void LendText(QStringView text, qsizetype taken, qint64 changedMs);
     // The writer reads no more of the lent text once this returns: the
-    // units it took as pieces of the snapshot, and whether it took them all
+    // units the snapshot's pieces hold, and whether it took them all
     // and ends the snapshot itself. Otherwise the rest is to be added as
     // pieces.
     struct TLoanTaken {
@@ -67,6 +68,8 @@ public:
     // refused under its number.
     void AddBase(const TFileIdentity &file, const TRecordBase &base, quint64 number);
     void EndSnapshot(qint64 totalUnits, qint64 changedMs);
+    // The snapshot being written goes, and the record stays as it is.
+    void AbandonSnapshot();
     // An edit, for the record on disk (removedInRecord >= 0) and for the
     // snapshot being written (removedInSnapshot >= 0), which may differ while
     // the snapshot is copied.
@@ -83,7 +86,7 @@ public:
 
 private:
     struct TJob {
-        enum Kind { Begin, Piece, Lent, Base, End, Edit, Remove, Sync } Kind;
+        enum Kind { Begin, Piece, Lent, Base, End, Abandon, Edit, Remove, Sync } Kind;
         qint64 A = 0, B = 0, C = 0, D = 0;
         QString Text{};
         TRecordMeta Meta{};

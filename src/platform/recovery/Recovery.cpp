@@ -31,11 +31,15 @@ TRecovery::TRecovery(TMemo &memo, std::function<TRecordMeta()> describe) : FMemo
     FMemo.OnChange = [this](qsizetype offset, qsizetype removed, QStringView inserted) {
         Changed(offset, removed, inserted);
     };
+    FMemo.OnTextGrown = [this](QStringView built) { TakeAhead(built); };
+    FMemo.OnTextBuilt = [this] { AbandonAhead(); };
 }
 
 TRecovery::~TRecovery()
 {
     FMemo.OnChange = nullptr;
+    FMemo.OnTextGrown = nullptr;
+    FMemo.OnTextBuilt = nullptr;
     // Ending without a close (the session ends): the record is left complete
     // and synced for the next start. A text lent to the writer is always a
     // record's, so Secure takes it back.
@@ -67,6 +71,10 @@ void TRecovery::Changed(qsizetype offset, qsizetype removed, QStringView inserte
     if (!FWriter)
         return;
     FLastChange = NowMs();
+    if (FAhead && FMemo.BuildingText() && offset == 0 && inserted.size() == FMemo.GetTextLen() &&
+        inserted.size() >= FAheadUnits)
+        return PlaceAhead();
+    AbandonAhead();
     // A change that leaves nothing of the text (a file loaded, a whole text
     // replaced) has no use for the file as a base.
     const bool keepsSomeText = offset > 0 || inserted.size() < FMemo.GetTextLen();
@@ -127,6 +135,7 @@ void TRecovery::BaseRefused(quint64 number)
 
 void TRecovery::StartSnapshot(bool recordStillValid)
 {
+    AbandonAhead();
     TakeTextBack();
     // A record that does not take the new text stays as it was, an older
     // state of the document, until the snapshot replaces it.
@@ -134,20 +143,65 @@ void TRecovery::StartSnapshot(bool recordStillValid)
     FRecordBase = 0;
     FSnapshotting = true;
     FSnapshotBegun = false;
+    FToLend = true;
     FCopied = 0;
     FSnapshotUnits = 0;
     FCopying.start(0, this);
 }
 
-// The writer's thread copies the text itself while it does not change; the
-// window takes it back before any change.
-void TRecovery::BeginSnapshot()
+// The writer's thread copies the text itself, from what the snapshot holds
+// on, while it does not change; the window takes it back before any change.
+void TRecovery::LendText()
 {
-    FWriter->BeginSnapshot(FDescribe());
-    FSnapshotBegun = true;
+    if (!std::exchange(FSnapshotBegun, true))
+        FWriter->BeginSnapshot(FDescribe());
+    FToLend = false;
     FCopying.stop();
-    FWriter->LendText(FMemo.LendText([this] { TakeTextBack(); }), FLastChange);
+    FWriter->LendText(FMemo.LendText([this] { TakeTextBack(); }), FCopied, FLastChange);
     FLending = true;
+}
+
+// A command's new text for the whole document is written while the command
+// builds it, so that its snapshot is mostly on disk when the text is placed.
+// Only whole pieces, and only while the writer keeps up; the rest is lent
+// once the text is in place.
+void TRecovery::TakeAhead(QStringView built)
+{
+    // A snapshot the writer took whole is over only once the text is back.
+    TakeTextBack();
+    if (!FWriter || FSnapshotting)
+        return;
+    while (built.size() - FAheadUnits >= TRecordWriter::PieceUnits && FWriter->PiecesWaiting() < PiecesInFlight) {
+        if (!std::exchange(FAhead, true)) {
+            FWriter->BeginSnapshot(FDescribe());
+            FAheadUnits = 0;
+        }
+        QString units = FWriter->SpareUnits();
+        units.resize(TRecordWriter::PieceUnits);
+        std::copy_n(built.utf16() + FAheadUnits, TRecordWriter::PieceUnits, reinterpret_cast<char16_t *>(units.data()));
+        FWriter->AddPiece(std::move(units));
+        FAheadUnits += TRecordWriter::PieceUnits;
+    }
+}
+
+// The text built is in place: the snapshot goes on from what was taken, at
+// once, so that the writer ends it while the command finishes its work. The
+// snapshot was described when it began, so nothing need be set first.
+void TRecovery::PlaceAhead()
+{
+    FAhead = false;
+    FOpenedFile.reset();
+    FRecording = true;
+    StartSnapshot(false);
+    FSnapshotBegun = true;
+    FCopied = FSnapshotUnits = FAheadUnits;
+    LendText();
+}
+
+void TRecovery::AbandonAhead()
+{
+    if (std::exchange(FAhead, false) && FWriter)
+        FWriter->AbandonSnapshot();
 }
 
 // What the writer did not take before a change is copied a piece at a time
@@ -200,8 +254,8 @@ void TRecovery::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() != FCopying.timerId() || !FSnapshotting || !FWriter)
         return QObject::timerEvent(event);
-    if (!FSnapshotBegun)
-        return BeginSnapshot();
+    if (FToLend)
+        return LendText();
     const bool copied = CopyPiece(true);
     // While the writer is behind, look again a little later instead of
     // spinning.
@@ -211,6 +265,7 @@ void TRecovery::timerEvent(QTimerEvent *event)
 
 void TRecovery::Discard()
 {
+    AbandonAhead();
     TakeTextBack();
     FCopying.stop();
     FSnapshotting = false;
@@ -258,8 +313,8 @@ void TRecovery::Secure()
         FRecording = true;
         StartSnapshot(false);
     }
-    if (FSnapshotting && !FSnapshotBegun)
-        BeginSnapshot();
+    if (FSnapshotting && FToLend)
+        LendText();
     // The writer takes a text lent to it whole.
     FWriter->Sync();
     TakeTextBack();

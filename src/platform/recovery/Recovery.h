@@ -63,7 +63,10 @@ private:
     void StartOnBase(qsizetype offset, qsizetype removed, QStringView inserted);
     void BaseRefused(quint64 number);
     void TakeFileAsBase(std::optional<quint32> readCrc);
-    void BeginSnapshot();
+    void LendText();
+    void TakeAhead(QStringView built);
+    void PlaceAhead();
+    void AbandonAhead();
     void TakeTextBack();
     // Copies the next piece of a snapshot; false while the writer is behind.
     bool CopyPiece(bool paced);
@@ -81,13 +84,19 @@ private:
     // The record on disk follows the text, so edits are appended to it.
     bool FRecordFollows = false;
     // A snapshot is being copied: begun with the writer or not yet, the
-    // text lent to the writer, the units of the text it holds so far (edits
-    // made since move that point), and the units its pieces hold.
+    // text to be lent to the writer in the next turn, lent to it, the units
+    // of the text it holds so far (edits made since move that point), and
+    // the units its pieces hold.
     bool FSnapshotting = false;
     bool FSnapshotBegun = false;
+    bool FToLend = false;
     bool FLending = false;
     qsizetype FCopied = 0;
     qsizetype FSnapshotUnits = 0;
+    // A snapshot of a text being built, begun with the writer, and the units
+    // of it handed over.
+    bool FAhead = false;
+    qsizetype FAheadUnits = 0;
     qint64 FJournalBytes = 0;
     qint64 FLastChange = 0;
     // The file the text was read from, while the text is still that.
