@@ -118,26 +118,29 @@ QString BuiltFromLines(TMemo *memo, qsizetype extraPerLine, AppendLine appendLin
 }
 
 // The run-time library's UpperCase and LowerCase: only the letters in
-// [first, last] of ASCII change, by flipping bit 0x20.
-QString FlipAsciiCase(QString s, char16_t first, char16_t last)
+// [first, last] of ASCII change, by flipping bit 0x20. A build is told
+// what is done as it grows.
+QString FlipAsciiCase(QString s, char16_t first, char16_t last, const TTextBuild *build)
 {
     char16_t *units = reinterpret_cast<char16_t *>(s.data());
     InPieces(s.size(), [&](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i)
             if (units[i] >= first && units[i] <= last)
                 units[i] ^= 0x20;
+        if (build)
+            build->Grown(QStringView(units, to));
     });
     return s;
 }
 
-QString UpperCase(QString s)
+QString UpperCase(QString s, const TTextBuild *build = nullptr)
 {
-    return FlipAsciiCase(std::move(s), u'a', u'z');
+    return FlipAsciiCase(std::move(s), u'a', u'z', build);
 }
 
-QString LowerCase(QString s)
+QString LowerCase(QString s, const TTextBuild *build = nullptr)
 {
-    return FlipAsciiCase(std::move(s), u'A', u'Z');
+    return FlipAsciiCase(std::move(s), u'A', u'Z', build);
 }
 
 template <typename InSet>
@@ -162,14 +165,18 @@ bool IsBlank(QStringView s)
 
 // Removing every occurrence of each single character of a set, one after
 // the other, gives the same as dropping the set's characters in one pass.
+// A build is told what is done as it grows, once it differs from the text.
 template <typename InSet>
-QString Without(QStringView text, InSet inSet)
+QString Without(QStringView text, InSet inSet, const TTextBuild *build = nullptr)
 {
     QString result(text.size(), Qt::Uninitialized);
     const char16_t *source = text.utf16();
-    char16_t *target = reinterpret_cast<char16_t *>(result.data());
+    char16_t *const start = reinterpret_cast<char16_t *>(result.data());
+    char16_t *target = start;
     InPieces(text.size(), [&](qsizetype from, qsizetype to) {
         target = std::remove_copy_if(source + from, source + to, target, inSet);
+        if (build && target - start < to)
+            build->Grown(QStringView(start, target));
     });
     result.truncate(target - reinterpret_cast<const char16_t *>(result.constData()));
     return result;
@@ -195,8 +202,9 @@ bool IsAsciiLetter(char16_t c)
 template <typename InSet>
 void SetTextWithout(TMemo *memo, InSet inSet)
 {
+    const TTextBuild build(*memo);
     const QString text = memo->Text();
-    const QString result = Without(text, inSet);
+    const QString result = Without(text, inSet, &build);
     if (result.size() != text.size())
         memo->SetText(result);
 }
@@ -212,14 +220,16 @@ QString JoinedLines(TMemo *memo)
 }
 
 // Pieces of n characters from the start, the last one shorter; a surrogate
-// pair that a cut would split stays whole in the earlier piece.
-QString CutIntoLines(const QString &s, int n)
+// pair that a cut would split stays whole in the earlier piece. The build is
+// told what is built as it grows.
+QString CutIntoLines(const QString &s, int n, const TTextBuild &build)
 {
     const qsizetype length = s.size();
     return Built(length + (length / n + 1) * LineBreak.size(), [&](QString &r) {
         for (qsizetype start = 0, reported = 0; start < length;) {
             if (start - reported >= ProgressPiece) {
                 TProgress::Step(start, length);
+                build.Grown(r);
                 reported = start;
             }
             qsizetype end = std::min(length, start + n);
@@ -257,10 +267,11 @@ void MapSelection(const TStringFunction &tools, TMemo *edit, Map map)
     const int length = edit->SelLength();
     const QString selected = edit->SelText();
     if (selected.isEmpty()) {
-        ReplaceWhole(tools, edit, map(edit->Text()));
+        const TTextBuild build(*edit);
+        ReplaceWhole(tools, edit, map(edit->Text(), &build));
         return;
     }
-    tools.ReplaceSelText(edit, map(selected));
+    tools.ReplaceSelText(edit, map(selected, nullptr));
     edit->SetSelStart(start);
     edit->SetSelLength(length);
 }
@@ -304,7 +315,8 @@ void TStringFunction::ClearBlankLine(TMemo *Memo) const
 
 void TStringFunction::ClearBlankSpace(TMemo *Memo) const
 {
-    ReplaceWhole(*this, Memo, Without(Memo->Text(), IsSpace));
+    const TTextBuild build(*Memo);
+    ReplaceWhole(*this, Memo, Without(Memo->Text(), IsSpace, &build));
 }
 
 void TStringFunction::ClearNum(TMemo *Memo) const
@@ -377,8 +389,9 @@ void TStringFunction::ReLine(TMemo *Memo, int n) const
                              MB_ICONINFORMATION);
         return;
     }
+    const TTextBuild build(*Memo);
     const QString joined = JoinedLines(Memo);
-    ReplaceWhole(*this, Memo, IsBlank(joined) ? QString() : CutIntoLines(joined, n));
+    ReplaceWhole(*this, Memo, IsBlank(joined) ? QString() : CutIntoLines(joined, n, build));
 }
 
 // Written atomically: a failed write leaves an existing page as it was

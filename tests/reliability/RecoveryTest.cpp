@@ -215,6 +215,27 @@ TEST_F(RecoveryTest, ATextBuiltByACommandReachesTheRecordAndACancelledOneLeavesI
     ASSERT_TRUE(RecordHolds(QString(large).replace(QStringLiteral("some"), QStringLiteral("other"))));
 }
 
+// Every Tools command that changes the whole text, on a document of several
+// pieces: each one's new text, written while it is built, is the record's.
+TEST_F(RecoveryTest, EachToolsCommandsNewTextReachesTheRecord)
+{
+    Form->StartRecovery();
+    QString large;
+    for (int i = 0; large.size() < 3'500'000; ++i)
+        large += QStringLiteral("第%1行 some Text\u3000\r\n\r\n").arg(i);
+    for (TMenuItem *command : {Form->NoBank, Form->NoSpace, Form->NoNumber, Form->NoLetter, Form->upperCase,
+                               Form->Lowercase, Form->ReLine, Form->UpperFirstLatter, Form->InsertNumber,
+                               Form->mni_InsertRightStr}) {
+        Form->Memo1->SetText(large);
+        ASSERT_TRUE(RecordHolds(large));
+        Dialogs.InputAnswers = {[](const QString &defaultText) { return defaultText; }};
+        Choose(command);
+        Dialogs.InputAnswers.clear();
+        ASSERT_NE(Form->Memo1->Text(), large) << command->objectName().toStdString();
+        EXPECT_TRUE(RecordHolds(Form->Memo1->Text())) << command->objectName().toStdString();
+    }
+}
+
 // Files in the encodings and with the line breaks a file can have, opened
 // and changed: the record stands on a copy of the file, decoded at the next
 // start as it was opened, whatever the interface language is then.

@@ -172,10 +172,8 @@ void TRecovery::TakeAhead(QStringView built)
     if (!FWriter || FSnapshotting)
         return;
     while (built.size() - FAheadUnits >= TRecordWriter::PieceUnits && FWriter->PiecesWaiting() < PiecesInFlight) {
-        if (!std::exchange(FAhead, true)) {
+        if (!std::exchange(FAhead, true))
             FWriter->BeginSnapshot(FDescribe());
-            FAheadUnits = 0;
-        }
         QString units = FWriter->SpareUnits();
         units.resize(TRecordWriter::PieceUnits);
         std::copy_n(built.utf16() + FAheadUnits, TRecordWriter::PieceUnits, reinterpret_cast<char16_t *>(units.data()));
@@ -189,17 +187,19 @@ void TRecovery::TakeAhead(QStringView built)
 // snapshot was described when it began, so nothing need be set first.
 void TRecovery::PlaceAhead()
 {
+    const qsizetype taken = std::exchange(FAheadUnits, 0);
     FAhead = false;
     FOpenedFile.reset();
     FRecording = true;
     StartSnapshot(false);
     FSnapshotBegun = true;
-    FCopied = FSnapshotUnits = FAheadUnits;
+    FCopied = FSnapshotUnits = taken;
     LendText();
 }
 
 void TRecovery::AbandonAhead()
 {
+    FAheadUnits = 0;
     if (std::exchange(FAhead, false) && FWriter)
         FWriter->AbandonSnapshot();
 }

@@ -7,8 +7,9 @@
 // journal grown past the snapshot) is read by the writer's thread from the
 // text itself while it does not change; what a change leaves is copied a
 // piece at a time between events, so even a 64 MB document never holds the
-// window up. The first change of a file just opened needs no copy of the
-// text at all: the record takes the file's bytes as its base.
+// window up. A command's new text for the whole document is written while
+// the command builds it. The first change of a file just opened needs no
+// copy of the text at all: the record takes the file's bytes as its base.
 
 #include <QBasicTimer>
 #include <QObject>
