@@ -1147,3 +1147,11 @@ void TTextBuild::Grown(QStringView built) const
     if (FMemo.OnTextGrown)
         FMemo.OnTextGrown(built);
 }
+
+// A text built is never shared and has no room before its first unit, so
+// what lies after its last unit is all the room it has.
+void TTextBuild::Fit(const QString &text, qsizetype more) const
+{
+    if (text.capacity() - text.size() < more && FMemo.OnTextMoving)
+        FMemo.OnTextMoving();
+}

@@ -174,9 +174,12 @@ public:
     // were removed, and those inserted there (valid during the call only).
     std::function<void(qsizetype offset, qsizetype removed, QStringView inserted)> OnChange;
     // A text being built to replace the whole text (see TTextBuild): its
-    // units so far as they grow (valid during the call only), and the end of
-    // the build. A whole-text change while it lasts places it.
+    // units so far as they grow, which may be read until the units next
+    // move, the text grows again or the build ends; the moment before they
+    // move; the end of the build. A whole-text change while it lasts places
+    // it.
     std::function<void(QStringView built)> OnTextGrown;
+    std::function<void()> OnTextMoving;
     std::function<void()> OnTextBuilt;
     bool BuildingText() const { return FBuilding; }
 
@@ -340,8 +343,9 @@ void InstallMemoAccessibility();
 // A command's new text for the whole of an edit control, from the start of
 // its building to the change that puts it in place, which comes while this
 // lasts: what is built so far may be taken ahead of that change (the
-// recovery record writes it meanwhile). Units told as grown stay as they are
-// in the text placed.
+// recovery record writes it meanwhile, reading the text being built). Units
+// told as grown stay as they are, where they are, until Fit says they move,
+// and in the text placed.
 class TTextBuild {
 public:
     explicit TTextBuild(TMemo &memo) : FMemo(memo) { FMemo.FBuilding = true; }
@@ -349,6 +353,9 @@ public:
     TTextBuild(const TTextBuild &) = delete;
     TTextBuild &operator=(const TTextBuild &) = delete;
     void Grown(QStringView built) const;
+    // Before more units are added to the text built: when its memory cannot
+    // take them, its units are about to move.
+    void Fit(const QString &text, qsizetype more) const;
 
 private:
     TMemo &FMemo;

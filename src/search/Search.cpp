@@ -240,6 +240,7 @@ void ReplaceAllInEdit(TMemo *edit, const QString &findText, const QString &repla
             build.Grown(QStringView(result).first(resultAtChangeEnd));
             reported = next;
         }
+        build.Fit(result, *found - next + std::max(findLength, int(replaceText.size())));
         result.append(QStringView(units + next, *found - next));
         const QStringView occurrence(units + *found, findLength);
         if (occurrence == findText) {
@@ -263,6 +264,7 @@ void ReplaceAllInEdit(TMemo *edit, const QString &findText, const QString &repla
         // a replacement of the changed range alone would first grow the
         // buffer to hold both.
         result.truncate(resultAtChangeEnd);
+        build.Fit(result, textLength - changeEnd);
         result.append(text.sliced(changeEnd));
         edit->SelectAll();
         edit->ReplaceSel(result, false);

@@ -98,8 +98,9 @@ QString Built(qsizetype expectedSize, Append append)
 
 // Builds a new text from the control's lines, read whole one after the
 // other; on large documents this is faster than reading the whole text and
-// cutting it, which makes a second copy of the document. A build is told
-// what is built as it grows.
+// cutting it, which makes a second copy of the document. appendLine adds at
+// most extraPerLine units besides the line's. A build is told what is built
+// as it grows.
 template <typename AppendLine>
 QString BuiltFromLines(TMemo *memo, qsizetype extraPerLine, AppendLine appendLine, const TTextBuild *build = nullptr)
 {
@@ -108,8 +109,12 @@ QString BuiltFromLines(TMemo *memo, qsizetype extraPerLine, AppendLine appendLin
         InPieces(
             count,
             [&](qsizetype from, qsizetype to) {
-                for (int i = int(from); i < int(to); ++i)
-                    appendLine(r, i, memo->Lines[i]);
+                for (int i = int(from); i < int(to); ++i) {
+                    const QString line = memo->Lines[i];
+                    if (build)
+                        build->Fit(r, line.size() + extraPerLine);
+                    appendLine(r, i, line);
+                }
                 if (build)
                     build->Grown(r);
             },
@@ -235,6 +240,7 @@ QString CutIntoLines(const QString &s, int n, const TTextBuild &build)
             qsizetype end = std::min(length, start + n);
             if (end < length && QChar::isHighSurrogate(s[end - 1].unicode()) && QChar::isLowSurrogate(s[end].unicode()))
                 ++end;
+            build.Fit(r, end - start + LineBreak.size());
             r += QStringView(s).mid(start, end - start);
             r += LineBreak;
             start = end;

@@ -82,6 +82,36 @@ TEST(RecordWriter, ALentTextTakenBackAnywhereIsRecordedExactly)
     EXPECT_TRUE(someEndedByTheWriter);
 }
 
+// A text lent in parts as it is built, in one buffer: the writer takes whole
+// pieces of each part, the loan goes on as the part grows, and the rest of
+// the text follows from what it took, lent whole once built.
+TEST(RecordWriter, PartsOfATextBeingBuiltAreTakenInWholePiecesAndTheRestFollows)
+{
+    QTemporaryDir folder;
+    TRecordWriter writer(folder.path(), QStringLiteral("r"), [](const QString &) {}, [](quint64) {});
+    const QString text = TextOfPieces(5.5);
+    QString built;
+    built.reserve(text.size());
+    writer.BeginSnapshot(TRecordMeta{});
+    for (const double part : {0.5, 2.3, 2.4, 4.1}) {
+        built.append(QStringView(text).sliced(built.size(), qsizetype(part * TRecordWriter::PieceUnits) - built.size()));
+        writer.LendPart(built, 0);
+        ASSERT_TRUE(writer.Sync());
+    }
+    built.append(QStringView(text).sliced(built.size()));
+    const TRecordWriter::TLoanTaken taken = writer.ReclaimText();
+    EXPECT_EQ(taken.Units, 4 * TRecordWriter::PieceUnits);
+    EXPECT_FALSE(taken.Ended);
+    writer.LendText(built, taken.Units, 1000);
+    ASSERT_TRUE(writer.Sync());
+    EXPECT_TRUE(writer.ReclaimText().Ended);
+    QFile record(folder.filePath(QStringLiteral("r.record")));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    const TRecoveredDocument recovered = ReadRecoveryRecord(record.readAll());
+    EXPECT_TRUE(recovered.Complete);
+    EXPECT_TRUE(recovered.Text == text) << recovered.Text.size() << " units of " << text.size();
+}
+
 TEST(RecordWriter, AnAbandonedSnapshotLeavesTheRecordAsItWas)
 {
     QTemporaryDir folder;

@@ -1,5 +1,6 @@
 #include "Fixtures.h"
 #include "platform/Dispatch.h"
+#include "search/Search.h"
 
 namespace {
 
@@ -27,6 +28,73 @@ TEST_F(ToolCommandsTest, EachToolsItemRunsItsTool)
         Form->Memo1->SetText(QString::fromUtf16(input));
         EXPECT_TRUE(RunGuarded([&] { (Form.get()->*item)->Click(); }));
         EXPECT_EQ(Form->Memo1->Text(), QString::fromUtf16(expected)) << (Form.get()->*item)->objectName().toStdString();
+    }
+}
+
+// A command building a new whole text lends what it has built so far (the
+// recovery record writes it meanwhile): those units must stay where they are,
+// as they are, until the command says they move, and begin the text placed.
+// Every whole-text Tools command and Replace All, on a text told grown many
+// times; a replacement longer than what it replaces outgrows the memory
+// first set aside, so the text must say it moves.
+TEST_F(ToolCommandsTest, WhatAWholeTextCommandLendsStaysUntilItSaysItMoves)
+{
+    QString large;
+    for (int i = 0; large.size() < 3'500'000; ++i)
+        large += QStringLiteral("第%1行 some Text\u3000\r\n\r\n").arg(i);
+    TMemo &memo = *Form->Memo1;
+    QStringView lent;
+    QString lentUnits;
+    int grown = 0;
+    int moved = 0;
+    const auto stillLent = [&] { return lent.isNull() || lent == lentUnits; };
+    memo.OnTextGrown = [&](QStringView built) {
+        ++grown;
+        EXPECT_TRUE(lent.isNull() || built.utf16() == lent.utf16()) << "moved without saying so";
+        EXPECT_TRUE(stillLent() && built.startsWith(lentUnits));
+        lent = built;
+        lentUnits = built.toString();
+    };
+    memo.OnTextMoving = [&] {
+        ++moved;
+        EXPECT_TRUE(stillLent());
+        lent = {};
+    };
+    memo.OnChange = [&](qsizetype, qsizetype, QStringView inserted) {
+        if (memo.BuildingText())
+            EXPECT_TRUE(stillLent() && inserted.startsWith(lentUnits));
+        lent = {};
+        lentUnits.clear();
+    };
+    const auto replaceAll = [&](const char *replacement) {
+        return [&memo, replacement] {
+            ReplaceAllInEdit(&memo, QStringLiteral("some"), QString::fromUtf8(replacement), frReplaceAll | frDown);
+        };
+    };
+    const std::tuple<const char *, std::function<void()>, bool> commands[] = {
+        {"Replace All, longer", replaceAll("some longer words"), true},
+        {"Replace All, shorter", replaceAll("s"), false},
+        {"NoBank", [&] { Form->NoBank->Click(); }, false},
+        {"NoSpace", [&] { Form->NoSpace->Click(); }, false},
+        {"NoNumber", [&] { Form->NoNumber->Click(); }, false},
+        {"NoLetter", [&] { Form->NoLetter->Click(); }, false},
+        {"upperCase", [&] { Form->upperCase->Click(); }, false},
+        {"Lowercase", [&] { Form->Lowercase->Click(); }, false},
+        {"CombineOne", [&] { Form->CombineOne->Click(); }, false},
+        {"ReLine", [&] { Form->ReLine->Click(); }, false},
+        {"UpperFirstLatter", [&] { Form->UpperFirstLatter->Click(); }, false},
+        {"InsertNumber", [&] { Form->InsertNumber->Click(); }, false},
+        {"mni_InsertRightStr", [&] { Form->mni_InsertRightStr->Click(); }, false},
+    };
+    for (const auto &[name, command, outgrows] : commands) {
+        memo.SetText(large);
+        grown = moved = 0;
+        Dialogs.InputAnswers = {[](const QString &defaultText) { return defaultText; }};
+        ASSERT_TRUE(RunGuarded(command)) << name;
+        Dialogs.InputAnswers.clear();
+        EXPECT_NE(memo.Text(), large) << name;
+        EXPECT_GT(grown, 10) << name;
+        EXPECT_EQ(moved > 0, outgrows) << name;
     }
 }
 

@@ -131,13 +131,41 @@ void TRecordWriter::LendText(QStringView text, qsizetype taken, qint64 changedMs
     quint64 loan = 0;
     {
         std::lock_guard lock(FLoanMutex);
-        loan = ++FLoans;
-        FLoanText = text;
-        FLoanTaken = taken;
-        FLoanEnds = false;
-        FLoanReclaimed = false;
+        loan = BeginLoan(text, taken, true);
     }
     Post({TJob::Lent, qint64(loan), changedMs});
+}
+
+bool TRecordWriter::LendPart(QStringView text, qsizetype taken)
+{
+    quint64 loan = 0;
+    {
+        std::unique_lock lock(FLoanMutex, std::try_to_lock);
+        if (!lock.owns_lock())
+            return false;
+        if (!FLoanReclaimed && !FLoanWhole && FLoanText.utf16() == text.utf16())
+            FLoanText = text;
+        else
+            BeginLoan(text, taken, false);
+        // A copying already under way reads the grown part.
+        if (std::exchange(FLoanCopying, true))
+            return true;
+        loan = FLoans;
+    }
+    Post({TJob::Lent, qint64(loan)});
+    return true;
+}
+
+// Under the loan's lock.
+quint64 TRecordWriter::BeginLoan(QStringView text, qsizetype taken, bool whole)
+{
+    FLoanText = text;
+    FLoanTaken = taken;
+    FLoanWhole = whole;
+    FLoanEnds = false;
+    FLoanReclaimed = false;
+    FLoanCopying = whole;
+    return ++FLoans;
 }
 
 TRecordWriter::TLoanTaken TRecordWriter::ReclaimText()
@@ -312,8 +340,8 @@ void TRecordWriter::FinishSnapshot(qint64 totalUnits, qint64 changedMs)
     SyncFolder();
 }
 
-// Taking the last piece decides that the snapshot ends here, whatever
-// comes after it; ReclaimText tells the window so.
+// Taking the last piece of a whole text decides that the snapshot ends here,
+// whatever comes after it; ReclaimText tells the window so.
 void TRecordWriter::CopyLentText(const TJob &job)
 {
     for (;;) {
@@ -322,10 +350,15 @@ void TRecordWriter::CopyLentText(const TJob &job)
             return;
         const qsizetype total = FLoanText.size();
         const qsizetype count = std::min(PieceUnits, total - FLoanTaken);
+        // A part's last units wait for it to grow.
+        if (!FLoanWhole && count < PieceUnits) {
+            FLoanCopying = false;
+            return;
+        }
         FLentPiece.resize(count);
         std::copy_n(FLoanText.utf16() + FLoanTaken, count, reinterpret_cast<char16_t *>(FLentPiece.data()));
         FLoanTaken += count;
-        const bool ends = FLoanEnds = FLoanTaken == total;
+        const bool ends = FLoanEnds = FLoanWhole && FLoanTaken == total;
         lock.unlock();
         if (count > 0 && FSnapshot.IsOpen())
             AppendPiece(FLentPiece);

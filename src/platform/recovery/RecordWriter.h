@@ -52,6 +52,12 @@ public:
     // until ReclaimText; when it takes the last piece, the snapshot ends, as
     // EndSnapshot(text.size(), changedMs) would end it.
     void LendText(QStringView text, qsizetype taken, qint64 changedMs);
+    // A part of the snapshot's text, of which its pieces so far hold the
+    // first units taken: the writer's thread reads whole pieces of it until
+    // ReclaimText and leaves the rest, and the snapshot goes on. The same
+    // units lent again, grown, extend the loan. False, and nothing lent,
+    // while the thread is reading a piece: the window does not wait for it.
+    bool LendPart(QStringView text, qsizetype taken);
     // The writer reads no more of the lent text once this returns: the
     // units the snapshot's pieces hold, and whether it took them all
     // and ends the snapshot itself. Otherwise the rest is to be added as
@@ -98,6 +104,7 @@ private:
     void Append(int fd, QByteArrayView bytes);
     void AppendToSnapshot(QByteArrayView bytes);
     void AppendPiece(QStringView units);
+    quint64 BeginLoan(QStringView text, qsizetype taken, bool whole);
     void CopyLentText(const TJob &job);
     void FinishSnapshot(qint64 totalUnits, qint64 changedMs);
     void TakeBase(const TJob &job);
@@ -128,13 +135,16 @@ private:
     std::atomic<quint64> FLastRefusedBase = 0;
 
     // The text lent, under its own lock, held only while a piece is copied
-    // out of it.
+    // out of it: the whole text or a part, and whether the thread is to copy
+    // from it.
     std::mutex FLoanMutex;
     quint64 FLoans = 0;
     QStringView FLoanText;
     qsizetype FLoanTaken = 0;
+    bool FLoanWhole = true;
     bool FLoanEnds = false;
     bool FLoanReclaimed = true;
+    bool FLoanCopying = false;
 
     // The writer thread's own state.
     int FRecord = -1;   // the record on disk, open for appending

@@ -32,6 +32,7 @@ TRecovery::TRecovery(TMemo &memo, std::function<TRecordMeta()> describe) : FMemo
         Changed(offset, removed, inserted);
     };
     FMemo.OnTextGrown = [this](QStringView built) { TakeAhead(built); };
+    FMemo.OnTextMoving = [this] { TakeAheadBack(); };
     FMemo.OnTextBuilt = [this] { AbandonAhead(); };
 }
 
@@ -39,6 +40,7 @@ TRecovery::~TRecovery()
 {
     FMemo.OnChange = nullptr;
     FMemo.OnTextGrown = nullptr;
+    FMemo.OnTextMoving = nullptr;
     FMemo.OnTextBuilt = nullptr;
     // Ending without a close (the session ends): the record is left complete
     // and synced for the next start. A text lent to the writer is always a
@@ -71,6 +73,7 @@ void TRecovery::Changed(qsizetype offset, qsizetype removed, QStringView inserte
     if (!FWriter)
         return;
     FLastChange = NowMs();
+    TakeAheadBack();
     if (FAhead && FMemo.BuildingText() && offset == 0 && inserted.size() == FMemo.GetTextLen() &&
         inserted.size() >= FAheadUnits)
         return PlaceAhead();
@@ -162,24 +165,28 @@ void TRecovery::LendText()
 }
 
 // A command's new text for the whole document is written while the command
-// builds it, so that its snapshot is mostly on disk when the text is placed.
-// Only whole pieces, and only while the writer keeps up; the rest is lent
-// once the text is in place.
+// builds it, so that its snapshot is mostly on disk when the text is placed:
+// what is built so far is lent to the writer, which takes whole pieces of it
+// as it grows; the rest is lent once the text is in place.
 void TRecovery::TakeAhead(QStringView built)
 {
     // A snapshot the writer took whole is over only once the text is back.
     TakeTextBack();
-    if (!FWriter || FSnapshotting)
+    if (!FWriter || FSnapshotting || built.size() - FAheadLentTo < TRecordWriter::PieceUnits)
         return;
-    while (built.size() - FAheadUnits >= TRecordWriter::PieceUnits && FWriter->PiecesWaiting() < PiecesInFlight) {
-        if (!std::exchange(FAhead, true))
-            FWriter->BeginSnapshot(FDescribe());
-        QString units = FWriter->SpareUnits();
-        units.resize(TRecordWriter::PieceUnits);
-        std::copy_n(built.utf16() + FAheadUnits, TRecordWriter::PieceUnits, reinterpret_cast<char16_t *>(units.data()));
-        FWriter->AddPiece(std::move(units));
-        FAheadUnits += TRecordWriter::PieceUnits;
+    if (!std::exchange(FAhead, true))
+        FWriter->BeginSnapshot(FDescribe());
+    if (FWriter->LendPart(built, FAheadUnits)) {
+        FAheadLent = true;
+        FAheadLentTo = built.size();
     }
+}
+
+// Before the units lent of a text being built move or go.
+void TRecovery::TakeAheadBack()
+{
+    if (std::exchange(FAheadLent, false))
+        FAheadUnits = FAheadLentTo = FWriter->ReclaimText().Units;
 }
 
 // The text built is in place: the snapshot goes on from what was taken, at
@@ -187,7 +194,7 @@ void TRecovery::TakeAhead(QStringView built)
 // snapshot was described when it began, so nothing need be set first.
 void TRecovery::PlaceAhead()
 {
-    const qsizetype taken = std::exchange(FAheadUnits, 0);
+    const qsizetype taken = FAheadUnits;
     FAhead = false;
     FOpenedFile.reset();
     FRecording = true;
@@ -199,7 +206,8 @@ void TRecovery::PlaceAhead()
 
 void TRecovery::AbandonAhead()
 {
-    FAheadUnits = 0;
+    TakeAheadBack();
+    FAheadUnits = FAheadLentTo = 0;
     if (std::exchange(FAhead, false) && FWriter)
         FWriter->AbandonSnapshot();
 }

@@ -66,6 +66,7 @@ private:
     void TakeFileAsBase(std::optional<quint32> readCrc);
     void LendText();
     void TakeAhead(QStringView built);
+    void TakeAheadBack();
     void PlaceAhead();
     void AbandonAhead();
     void TakeTextBack();
@@ -94,10 +95,13 @@ private:
     bool FLending = false;
     qsizetype FCopied = 0;
     qsizetype FSnapshotUnits = 0;
-    // A snapshot of a text being built, begun with the writer, and the units
-    // of it handed over.
+    // A snapshot of a text being built, begun with the writer; the text lent
+    // to it, the units it had taken when last taken back, and those it may
+    // take.
     bool FAhead = false;
+    bool FAheadLent = false;
     qsizetype FAheadUnits = 0;
+    qsizetype FAheadLentTo = 0;
     qint64 FJournalBytes = 0;
     qint64 FLastChange = 0;
     // The file the text was read from, while the text is still that.
