@@ -1142,16 +1142,16 @@ TTextBuild::~TTextBuild()
         FMemo.OnTextBuilt();
 }
 
-void TTextBuild::Grown(QStringView built) const
+void TTextBuild::Grown(qsizetype units) const
 {
     if (FMemo.OnTextGrown)
-        FMemo.OnTextGrown(built);
+        FMemo.OnTextGrown(QStringView(FText).first(units));
 }
 
-// A text built is never shared and has no room before its first unit, so
-// what lies after its last unit is all the room it has.
-void TTextBuild::Fit(const QString &text, qsizetype more) const
+// The text is never shared and has no room before its first unit, so what
+// lies after its last unit is all the room it has.
+void TTextBuild::Fit(qsizetype more) const
 {
-    if (text.capacity() - text.size() < more && FMemo.OnTextMoving)
+    if (FText.capacity() - FText.size() < more && FMemo.OnTextMoving)
         FMemo.OnTextMoving();
 }

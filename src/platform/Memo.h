@@ -340,23 +340,27 @@ private:
 // Makes screen readers see the control's text.
 void InstallMemoAccessibility();
 
-// A command's new text for the whole of an edit control, from the start of
-// its building to the change that puts it in place, which comes while this
-// lasts: what is built so far may be taken ahead of that change (the
-// recovery record writes it meanwhile, reading the text being built). Units
-// told as grown stay as they are, where they are, until Fit says they move,
-// and in the text placed.
+// A command's new text for the whole of an edit control, built in Text()
+// from the start of its building to the change that puts it in place, which
+// comes while this lasts: what is built so far may be taken ahead of that
+// change (the recovery record writes it meanwhile, reading it where it is
+// built). Units told grown stay as they are, where they are, until Fit says
+// they move, and begin the text placed. The text is never shared while it
+// is built, and it goes only after what was lent of it is taken back.
 class TTextBuild {
 public:
     explicit TTextBuild(TMemo &memo) : FMemo(memo) { FMemo.FBuilding = true; }
     ~TTextBuild();
     TTextBuild(const TTextBuild &) = delete;
     TTextBuild &operator=(const TTextBuild &) = delete;
-    void Grown(QStringView built) const;
-    // Before more units are added to the text built: when its memory cannot
-    // take them, its units are about to move.
-    void Fit(const QString &text, qsizetype more) const;
+    QString &Text() { return FText; }
+    // The text's first units are final.
+    void Grown(qsizetype units) const;
+    // Before more units are appended to the text: when its memory cannot take
+    // them, its units are about to move.
+    void Fit(qsizetype more) const;
 
 private:
     TMemo &FMemo;
+    QString FText;
 };

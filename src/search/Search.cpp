@@ -208,12 +208,11 @@ void ReplaceAllInEdit(TMemo *edit, const QString &findText, const QString &repla
     const int textLength = int(text.size());
     const int findLength = int(findText.size());
     const TMatcher matcher = MatcherOf(findText, options);
+    // The text as it stands: `result`, followed by the old text from `next`.
     // What is built up to the last replacement stays; the recovery record
     // may write it meanwhile.
-    const TTextBuild build(*edit);
-
-    // The text as it stands: `result`, followed by the old text from `next`.
-    QString result;
+    TTextBuild build(*edit);
+    QString &result = build.Text();
     result.reserve(text.size());
     int next = 0;
     // The old range that changes, and the length of its new text's end.
@@ -237,10 +236,10 @@ void ReplaceAllInEdit(TMemo *edit, const QString &findText, const QString &repla
     while (const auto found = nextMatch()) {
         if (next - reported >= FirstPieceLength * 16) {
             TProgress::Step(next, textLength);
-            build.Grown(QStringView(result).first(resultAtChangeEnd));
+            build.Grown(resultAtChangeEnd);
             reported = next;
         }
-        build.Fit(result, *found - next + std::max(findLength, int(replaceText.size())));
+        build.Fit(*found - next + std::max(findLength, int(replaceText.size())));
         result.append(QStringView(units + next, *found - next));
         const QStringView occurrence(units + *found, findLength);
         if (occurrence == findText) {
@@ -264,7 +263,7 @@ void ReplaceAllInEdit(TMemo *edit, const QString &findText, const QString &repla
         // a replacement of the changed range alone would first grow the
         // buffer to hold both.
         result.truncate(resultAtChangeEnd);
-        build.Fit(result, textLength - changeEnd);
+        build.Fit(textLength - changeEnd);
         result.append(text.sliced(changeEnd));
         edit->SelectAll();
         edit->ReplaceSel(result, false);

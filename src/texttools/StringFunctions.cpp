@@ -86,11 +86,13 @@ int LineCount(QStringView text)
     return count;
 }
 
-// Builds a new text by appending to one string.
+// Builds a new text by appending to one string: the build's text, when there
+// is a build.
 template <typename Append>
-QString Built(qsizetype expectedSize, Append append)
+QString Built(qsizetype expectedSize, Append append, TTextBuild *build = nullptr)
 {
-    QString result;
+    QString own;
+    QString &result = build ? build->Text() : own;
     result.reserve(expectedSize);
     append(result);
     return result;
@@ -102,48 +104,52 @@ QString Built(qsizetype expectedSize, Append append)
 // most extraPerLine units besides the line's. A build is told what is built
 // as it grows.
 template <typename AppendLine>
-QString BuiltFromLines(TMemo *memo, qsizetype extraPerLine, AppendLine appendLine, const TTextBuild *build = nullptr)
+QString BuiltFromLines(TMemo *memo, qsizetype extraPerLine, AppendLine appendLine, TTextBuild *build = nullptr)
 {
     const int count = memo->Lines.Count();
-    return Built(memo->GetTextLen() + count * extraPerLine, [&](QString &r) {
-        InPieces(
-            count,
-            [&](qsizetype from, qsizetype to) {
-                for (int i = int(from); i < int(to); ++i) {
-                    const QString line = memo->Lines[i];
+    return Built(
+        memo->GetTextLen() + count * extraPerLine,
+        [&](QString &r) {
+            InPieces(
+                count,
+                [&](qsizetype from, qsizetype to) {
+                    for (int i = int(from); i < int(to); ++i) {
+                        const QString line = memo->Lines[i];
+                        if (build)
+                            build->Fit(line.size() + extraPerLine);
+                        appendLine(r, i, line);
+                    }
                     if (build)
-                        build->Fit(r, line.size() + extraPerLine);
-                    appendLine(r, i, line);
-                }
-                if (build)
-                    build->Grown(r);
-            },
-            LinesPerProgressPiece);
-    });
+                        build->Grown(r.size());
+                },
+                LinesPerProgressPiece);
+        },
+        build);
 }
 
 // The run-time library's UpperCase and LowerCase: only the letters in
 // [first, last] of ASCII change, by flipping bit 0x20. A build is told
 // what is done as it grows.
-QString FlipAsciiCase(QString s, char16_t first, char16_t last, const TTextBuild *build)
+QString FlipAsciiCase(QString s, char16_t first, char16_t last, TTextBuild *build)
 {
-    char16_t *units = reinterpret_cast<char16_t *>(s.data());
-    InPieces(s.size(), [&](qsizetype from, qsizetype to) {
+    QString &text = build ? (build->Text() = std::move(s)) : s;
+    char16_t *units = reinterpret_cast<char16_t *>(text.data());
+    InPieces(text.size(), [&](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i)
             if (units[i] >= first && units[i] <= last)
                 units[i] ^= 0x20;
         if (build)
-            build->Grown(QStringView(units, to));
+            build->Grown(to);
     });
-    return s;
+    return text;
 }
 
-QString UpperCase(QString s, const TTextBuild *build = nullptr)
+QString UpperCase(QString s, TTextBuild *build = nullptr)
 {
     return FlipAsciiCase(std::move(s), u'a', u'z', build);
 }
 
-QString LowerCase(QString s, const TTextBuild *build = nullptr)
+QString LowerCase(QString s, TTextBuild *build = nullptr)
 {
     return FlipAsciiCase(std::move(s), u'A', u'Z', build);
 }
@@ -172,16 +178,18 @@ bool IsBlank(QStringView s)
 // the other, gives the same as dropping the set's characters in one pass.
 // A build is told what is done as it grows, once it differs from the text.
 template <typename InSet>
-QString Without(QStringView text, InSet inSet, const TTextBuild *build = nullptr)
+QString Without(QStringView text, InSet inSet, TTextBuild *build = nullptr)
 {
-    QString result(text.size(), Qt::Uninitialized);
+    QString own;
+    QString &result = build ? build->Text() : own;
+    result = QString(text.size(), Qt::Uninitialized);
     const char16_t *source = text.utf16();
     char16_t *const start = reinterpret_cast<char16_t *>(result.data());
     char16_t *target = start;
     InPieces(text.size(), [&](qsizetype from, qsizetype to) {
         target = std::remove_copy_if(source + from, source + to, target, inSet);
         if (build && target - start < to)
-            build->Grown(QStringView(start, target));
+            build->Grown(target - start);
     });
     result.truncate(target - reinterpret_cast<const char16_t *>(result.constData()));
     return result;
@@ -207,7 +215,7 @@ bool IsAsciiLetter(char16_t c)
 template <typename InSet>
 void SetTextWithout(TMemo *memo, InSet inSet)
 {
-    const TTextBuild build(*memo);
+    TTextBuild build(*memo);
     const QString text = memo->Text();
     const QString result = Without(text, inSet, &build);
     if (result.size() != text.size())
@@ -227,25 +235,29 @@ QString JoinedLines(TMemo *memo)
 // Pieces of n characters from the start, the last one shorter; a surrogate
 // pair that a cut would split stays whole in the earlier piece. The build is
 // told what is built as it grows.
-QString CutIntoLines(const QString &s, int n, const TTextBuild &build)
+QString CutIntoLines(const QString &s, int n, TTextBuild &build)
 {
     const qsizetype length = s.size();
-    return Built(length + (length / n + 1) * LineBreak.size(), [&](QString &r) {
-        for (qsizetype start = 0, reported = 0; start < length;) {
-            if (start - reported >= ProgressPiece) {
-                TProgress::Step(start, length);
-                build.Grown(r);
-                reported = start;
+    return Built(
+        length + (length / n + 1) * LineBreak.size(),
+        [&](QString &r) {
+            for (qsizetype start = 0, reported = 0; start < length;) {
+                if (start - reported >= ProgressPiece) {
+                    TProgress::Step(start, length);
+                    build.Grown(r.size());
+                    reported = start;
+                }
+                qsizetype end = std::min(length, start + n);
+                if (end < length && QChar::isHighSurrogate(s[end - 1].unicode()) &&
+                    QChar::isLowSurrogate(s[end].unicode()))
+                    ++end;
+                build.Fit(end - start + LineBreak.size());
+                r += QStringView(s).mid(start, end - start);
+                r += LineBreak;
+                start = end;
             }
-            qsizetype end = std::min(length, start + n);
-            if (end < length && QChar::isHighSurrogate(s[end - 1].unicode()) && QChar::isLowSurrogate(s[end].unicode()))
-                ++end;
-            build.Fit(r, end - start + LineBreak.size());
-            r += QStringView(s).mid(start, end - start);
-            r += LineBreak;
-            start = end;
-        }
-    });
+        },
+        &build);
 }
 
 // One undoable edit, made even when the text stays the same.
@@ -260,7 +272,7 @@ void ReplaceWhole(const TStringFunction &tools, TMemo *memo, const QString &text
 template <typename AppendLine>
 void ReplaceWholeByLines(const TStringFunction &tools, TMemo *memo, qsizetype extraPerLine, AppendLine appendLine)
 {
-    const TTextBuild build(*memo);
+    TTextBuild build(*memo);
     ReplaceWhole(tools, memo, BuiltFromLines(memo, extraPerLine, appendLine, &build));
 }
 
@@ -273,7 +285,7 @@ void MapSelection(const TStringFunction &tools, TMemo *edit, Map map)
     const int length = edit->SelLength();
     const QString selected = edit->SelText();
     if (selected.isEmpty()) {
-        const TTextBuild build(*edit);
+        TTextBuild build(*edit);
         ReplaceWhole(tools, edit, map(edit->Text(), &build));
         return;
     }
@@ -321,7 +333,7 @@ void TStringFunction::ClearBlankLine(TMemo *Memo) const
 
 void TStringFunction::ClearBlankSpace(TMemo *Memo) const
 {
-    const TTextBuild build(*Memo);
+    TTextBuild build(*Memo);
     ReplaceWhole(*this, Memo, Without(Memo->Text(), IsSpace, &build));
 }
 
@@ -395,7 +407,7 @@ void TStringFunction::ReLine(TMemo *Memo, int n) const
                              MB_ICONINFORMATION);
         return;
     }
-    const TTextBuild build(*Memo);
+    TTextBuild build(*Memo);
     const QString joined = JoinedLines(Memo);
     ReplaceWhole(*this, Memo, IsBlank(joined) ? QString() : CutIntoLines(joined, n, build));
 }

@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "ScriptedProgress.h"
 #include "platform/Dispatch.h"
 #include "search/Search.h"
 
@@ -33,10 +34,11 @@ TEST_F(ToolCommandsTest, EachToolsItemRunsItsTool)
 
 // A command building a new whole text lends what it has built so far (the
 // recovery record writes it meanwhile): those units must stay where they are,
-// as they are, until the command says they move, and begin the text placed.
-// Every whole-text Tools command and Replace All, on a text told grown many
-// times; a replacement longer than what it replaces outgrows the memory
-// first set aside, so the text must say it moves.
+// as they are, until the command says they move or its building ends, and
+// begin the text placed. Every whole-text Tools command and Replace All, on
+// a text told grown many times; a replacement longer than what it replaces
+// outgrows the memory first set aside, so the text must say it moves; and
+// commands cancelled part-way, whose text must not go before their end.
 TEST_F(ToolCommandsTest, WhatAWholeTextCommandLendsStaysUntilItSaysItMoves)
 {
     QString large;
@@ -66,35 +68,55 @@ TEST_F(ToolCommandsTest, WhatAWholeTextCommandLendsStaysUntilItSaysItMoves)
         lent = {};
         lentUnits.clear();
     };
+    memo.OnTextBuilt = [&] {
+        EXPECT_TRUE(stillLent());
+        lent = {};
+        lentUnits.clear();
+    };
     const auto replaceAll = [&](const char *replacement) {
         return [&memo, replacement] {
             ReplaceAllInEdit(&memo, QStringLiteral("some"), QString::fromUtf8(replacement), frReplaceAll | frDown);
         };
     };
-    const std::tuple<const char *, std::function<void()>, bool> commands[] = {
-        {"Replace All, longer", replaceAll("some longer words"), true},
-        {"Replace All, shorter", replaceAll("s"), false},
-        {"NoBank", [&] { Form->NoBank->Click(); }, false},
-        {"NoSpace", [&] { Form->NoSpace->Click(); }, false},
-        {"NoNumber", [&] { Form->NoNumber->Click(); }, false},
-        {"NoLetter", [&] { Form->NoLetter->Click(); }, false},
-        {"upperCase", [&] { Form->upperCase->Click(); }, false},
-        {"Lowercase", [&] { Form->Lowercase->Click(); }, false},
-        {"CombineOne", [&] { Form->CombineOne->Click(); }, false},
-        {"ReLine", [&] { Form->ReLine->Click(); }, false},
-        {"UpperFirstLatter", [&] { Form->UpperFirstLatter->Click(); }, false},
-        {"InsertNumber", [&] { Form->InsertNumber->Click(); }, false},
-        {"mni_InsertRightStr", [&] { Form->mni_InsertRightStr->Click(); }, false},
+    const auto cancelled = [](TMenuItem *item) {
+        return [item] {
+            TScriptedProgress progress(20);
+            item->Click();
+        };
     };
-    for (const auto &[name, command, outgrows] : commands) {
+    struct TCommand {
+        const char *Name;
+        std::function<void()> Run;
+        bool Outgrows = false;
+        bool Cancelled = false;
+    };
+    const auto click = [](TMenuItem *item) { return [item] { item->Click(); }; };
+    const TCommand commands[] = {
+        {"Replace All, longer", replaceAll("some longer words"), true},
+        {"Replace All, shorter", replaceAll("s")},
+        {"NoBank", click(Form->NoBank)},
+        {"NoSpace", click(Form->NoSpace)},
+        {"NoNumber", click(Form->NoNumber)},
+        {"NoLetter", click(Form->NoLetter)},
+        {"upperCase", click(Form->upperCase)},
+        {"Lowercase", click(Form->Lowercase)},
+        {"CombineOne", click(Form->CombineOne)},
+        {"ReLine", click(Form->ReLine)},
+        {"UpperFirstLatter", click(Form->UpperFirstLatter)},
+        {"InsertNumber", click(Form->InsertNumber)},
+        {"mni_InsertRightStr", click(Form->mni_InsertRightStr)},
+        {"CombineOne, cancelled", cancelled(Form->CombineOne), false, true},
+        {"NoSpace, cancelled", cancelled(Form->NoSpace), false, true},
+    };
+    for (const TCommand &command : commands) {
         memo.SetText(large);
         grown = moved = 0;
         Dialogs.InputAnswers = {[](const QString &defaultText) { return defaultText; }};
-        ASSERT_TRUE(RunGuarded(command)) << name;
+        ASSERT_EQ(RunGuarded(command.Run), !command.Cancelled) << command.Name;
         Dialogs.InputAnswers.clear();
-        EXPECT_NE(memo.Text(), large) << name;
-        EXPECT_GT(grown, 10) << name;
-        EXPECT_EQ(moved > 0, outgrows) << name;
+        EXPECT_EQ(memo.Text() == large, command.Cancelled) << command.Name;
+        EXPECT_GT(grown, 5) << command.Name;
+        EXPECT_EQ(moved > 0, command.Outgrows) << command.Name;
     }
 }
 
