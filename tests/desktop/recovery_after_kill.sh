@@ -2,7 +2,8 @@
 # Text typed into an untitled document and into a named file survives a
 # SIGKILL: at the next start the question comes up, its default answer
 # brings the exact text back, and the named file on disk is unchanged until
-# the user saves (the record of the named file stands on a copy of it).
+# the user saves (the record of the named file stands on a copy of it); so
+# does a file joined into one line by a Tools command.
 # After a close that discarded the changes nothing is offered.
 source "$(dirname "$0")/common.sh"
 
@@ -57,6 +58,35 @@ expect_bytes "$WORK/named.txt" 'line one\nline two\n'
 keys ctrl+s
 sleep 1
 expect_bytes "$WORK/named.txt" 'line one\nline two\nadded'
+
+# A command's new text is written while the command builds it: a file of
+# several megabytes joined into one line (Tools menu), then typed at, comes
+# back whole.
+seq -f 'line %g of a file joined into one line' 1 100000 >"$WORK/joined.txt"
+cp "$WORK/joined.txt" "$WORK/joined.orig"
+{ tr -d '\n' <"$WORK/joined.orig"; printf 'END'; } >"$WORK/joined.expected"
+keys ctrl+o
+focus_window '打开' >/dev/null
+type_text "$WORK/joined.txt"
+keys Return
+focus_window 'joined.txt - Scrivane' >/dev/null
+keys alt+t c i Return
+keys ctrl+End
+type_text 'END'
+sleep 2
+kill_program
+cmp -s "$WORK/joined.orig" "$WORK/joined.txt" || fail "joined.txt was written before a save"
+
+recover_at_start
+focus_window 'joined.txt - Scrivane' >/dev/null
+keys ctrl+s
+wait_until 15 "the recovered join saved" cmp -s "$WORK/joined.expected" "$WORK/joined.txt"
+
+keys ctrl+o
+focus_window '打开' >/dev/null
+type_text "$WORK/named.txt"
+keys Return
+focus_window 'named.txt - Scrivane' >/dev/null
 
 type_text ' and discarded'
 choose_exit 'named.txt - Scrivane'
