@@ -4,6 +4,7 @@
 #include <QSysInfo>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,9 @@ namespace {
 constexpr auto SyncDelay = std::chrono::milliseconds(20);
 // As many as the copying keeps in flight.
 constexpr size_t SpareUnitsKept = 8;
+// Low enough to yield the core to the window, not so low that a machine
+// kept busy delays the record's syncs past a second.
+constexpr int WriterNiceness = 5;
 
 bool WriteAll(int fd, QByteArrayView bytes)
 {
@@ -233,6 +237,10 @@ int TRecordWriter::PiecesWaiting()
 
 void TRecordWriter::Run()
 {
+    // The record is background work: on a busy machine the window's thread,
+    // and the display it draws on, go first. A nice value applies to the
+    // calling thread alone on Linux.
+    ::setpriority(PRIO_PROCESS, 0, WriterNiceness);
     std::unique_lock lock(FMutex);
     for (;;) {
         if (FJobs.empty()) {
