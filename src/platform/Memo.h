@@ -86,6 +86,8 @@ private:
 // of the pair.
 class TMemo : public QAbstractScrollArea {
     Q_OBJECT
+    friend class TTextBuild;
+
 public:
     explicit TMemo(QWidget *parent = nullptr);
     ~TMemo() override;
@@ -304,8 +306,8 @@ private:
     // than at the start of the next one (same offset).
     bool FCaretAtRowEnd = false;
     bool FModified = false;
+    // A TTextBuild of this control lives.
     bool FBuilding = false;
-    friend class TTextBuild;
     bool FReadOnly = false;
     bool FHideSelection = true;
     bool FOvertype = false;

@@ -191,7 +191,7 @@ QString Without(QStringView text, InSet inSet, TTextBuild *build = nullptr)
         if (build && target - start < to)
             build->Grown(target - start);
     });
-    result.truncate(target - reinterpret_cast<const char16_t *>(result.constData()));
+    result.truncate(target - start);
     return result;
 }
 

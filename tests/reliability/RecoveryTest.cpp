@@ -142,9 +142,7 @@ TEST_F(RecoveryTest, TypingIsRecordedWithinAMomentAndASaveRemovesTheRecord)
 TEST_F(RecoveryTest, EditsMadeWhileASnapshotIsCopiedAllReachTheRecord)
 {
     Form->StartRecovery();
-    QString large;
-    for (int i = 0; large.size() < 3'500'000; ++i)
-        large += QStringLiteral("第%1行 some text\r\n").arg(i);
+    const QString large = NumberedLines(QStringLiteral("第%1行 some text\r\n"), 3'500'000);
     Form->Memo1->SetText(large);
     quint32 seed = 1;
     const auto next = [&seed](quint32 bound) { return (seed = seed * 1103515245 + 12345) / 65536 % bound; };
@@ -192,9 +190,7 @@ TEST_F(RecoveryTest, AWholeTextToolItsUndoAndItsRedoReachTheRecord)
 TEST_F(RecoveryTest, ATextBuiltByACommandReachesTheRecordAndACancelledOneLeavesItAsItWas)
 {
     Form->StartRecovery();
-    QString large;
-    for (int i = 0; large.size() < 3'500'000; ++i)
-        large += QStringLiteral("第%1行 some text\r\n").arg(i);
+    const QString large = NumberedLines(QStringLiteral("第%1行 some text\r\n"), 3'500'000);
     Form->Memo1->SetText(large);
     ASSERT_TRUE(RecordHolds(large));
     {
@@ -220,9 +216,7 @@ TEST_F(RecoveryTest, ATextBuiltByACommandReachesTheRecordAndACancelledOneLeavesI
 TEST_F(RecoveryTest, EachToolsCommandsNewTextReachesTheRecord)
 {
     Form->StartRecovery();
-    QString large;
-    for (int i = 0; large.size() < 3'500'000; ++i)
-        large += QStringLiteral("第%1行 some Text\u3000\r\n\r\n").arg(i);
+    const QString large = NumberedLines(QStringLiteral("第%1行 some Text\u3000\r\n\r\n"), 3'500'000);
     for (TMenuItem *command : {Form->NoBank, Form->NoSpace, Form->NoNumber, Form->NoLetter, Form->upperCase,
                                Form->Lowercase, Form->ReLine, Form->UpperFirstLatter, Form->InsertNumber,
                                Form->mni_InsertRightStr}) {

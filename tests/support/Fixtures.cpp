@@ -75,6 +75,14 @@ void TFormTest::TearDown()
     Form.reset();
 }
 
+QString NumberedLines(const QString &format, qsizetype units)
+{
+    QString text;
+    for (int i = 0; text.size() < units; ++i)
+        text += format.arg(i);
+    return text;
+}
+
 QString WithEscapes(const QString &text)
 {
     QString result;

@@ -64,3 +64,8 @@ protected:
 // Text holding bytes that did not decode: each "{XX}" (two hexadecimal
 // digits) stands for the escape of byte XX, U+DC00 + XX.
 QString WithEscapes(const QString &text);
+
+// Lines of a format whose %1 is the line's number from 0, as many as it takes
+// for the text to hold at least units code units: a document of several of
+// the recovery record's pieces.
+QString NumberedLines(const QString &format, qsizetype units);

@@ -41,9 +41,7 @@ TEST_F(ToolCommandsTest, EachToolsItemRunsItsTool)
 // commands cancelled part-way, whose text must not go before their end.
 TEST_F(ToolCommandsTest, WhatAWholeTextCommandLendsStaysUntilItSaysItMoves)
 {
-    QString large;
-    for (int i = 0; large.size() < 3'500'000; ++i)
-        large += QStringLiteral("第%1行 some Text\u3000\r\n\r\n").arg(i);
+    const QString large = NumberedLines(QStringLiteral("第%1行 some Text\u3000\r\n\r\n"), 3'500'000);
     TMemo &memo = *Form->Memo1;
     QStringView lent;
     QString lentUnits;
