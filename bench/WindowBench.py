@@ -4,12 +4,16 @@ for comparison, under a private X server with xdotool, on generated documents.
 
 An operation ends when the window is idle again: neither the program nor the X
 server uses any more CPU, and the program's main thread is neither runnable nor
-waiting on the disk, for a settle window. The wall time runs from the moment
-the key is sent until the last CPU use before that quiet window; the CPU time
-is the program's own; the peak memory is the program's VmHWM so far. The
-window time runs until the program's main thread last used the CPU (or
-waited on the disk): from then on the window answers at once, while the
-program's other threads (the recovery record's writer) may still work.
+waiting anywhere but in its event loop (on the disk, on a lock), for a settle
+window. The wall time runs from the moment the key is sent until the last CPU
+use before that quiet window; the CPU time is the program's own; the peak
+memory is the program's VmHWM so far. The window time runs until the
+program's main thread last used the CPU or waited outside its event loop:
+from then on the window answers at once, while the program's other threads
+(the recovery record's writer) may still work. Once the main thread has been
+idle in its event loop for a settle window, its later wakes (the caret's
+blink, every half second) and the X server's drawing for them are no
+operation's: only the other threads' CPU use still counts.
 
 Usage: WindowBench.py [--repeat N] [--scale F] [--limit SECONDS] [--only composition|huge|lines]
                       [--record on|off|both] [--wrap on|off|both] [--no-peer] SCRIVANE
@@ -42,8 +46,12 @@ SAMPLE_SECONDS = 0.01
 SETTLE_SECONDS = 0.3
 # CPU used within one sample below which a process counts as quiet: the
 # blinking caret costs the program and the X server under a millisecond twice
-# a second; a keystroke costs a few.
+# a second on a quiet machine, and up to a few on a busy one, as much as a
+# keystroke.
 NOISE_NS = 1_000_000
+# Where the kernel shows a thread sleeping in poll(), as Qt's and GLib's event
+# loops do between events.
+EVENT_LOOP_WAITS = ("poll_schedule_timeout", "do_sys_poll", "do_poll", "ep_poll", "do_select")
 KEYS_PER_LATENCY = 3
 SLOW_KEY_MS = 5000
 SPARE_SECONDS_FOR_UI = 20
@@ -140,9 +148,18 @@ class Watched:
         return self.thread_ns.get(str(self.pid), 0)
 
     def main_thread_state(self):
+        """The main thread's state letter; "W" for a sleep outside its event
+        loop (a lock, a pipe), which keeps the window waiting as the disk
+        does."""
         try:
             with open("/proc/%d/stat" % self.pid) as file:
-                return file.read().rsplit(")", 1)[1].split()[0]
+                state = file.read().rsplit(")", 1)[1].split()[0]
+            if state == "S":
+                with open("/proc/%d/wchan" % self.pid) as file:
+                    wait = file.read().strip()
+                if wait not in ("", "0") and not wait.startswith(EVENT_LOOP_WAITS):
+                    return "W"
+            return state
         except (OSError, IndexError):
             return "X"
 
@@ -368,14 +385,18 @@ class Program:
             if not self.session.server.alive():
                 raise BenchError("the X server ended")
             now_ns = [w.cpu_ns() for w in watched]
-            previous_state, state = state, self.watched.main_thread_state()
-            # Waiting on the disk (a sync), or kept waiting for a core on a
-            # busy machine, is not idle; one runnable sample may be the caret.
-            waiting = state == "D" or state == previous_state == "R"
-            busy = waiting or any(after - earlier > NOISE_NS for earlier, after in zip(before, now_ns))
-            before = now_ns
             main_now = self.watched.main_thread_ns()
-            if waiting or main_now - main_before > NOISE_NS:
+            window_settled = now - self.last_window_busy >= SETTLE_SECONDS
+            previous_state, state = state, self.watched.main_thread_state()
+            # Waiting on the disk (a sync) or a lock, or kept waiting for a
+            # core on a busy machine, is not idle; one runnable sample may be
+            # the caret.
+            waiting = state in ("D", "W") or state == previous_state == "R"
+            window_busy = not window_settled and (waiting or main_now - main_before > NOISE_NS)
+            others_busy = (now_ns[0] - before[0]) - (main_now - main_before) > NOISE_NS
+            busy = window_busy or others_busy or (not window_settled and now_ns[1] - before[1] > NOISE_NS)
+            before = now_ns
+            if window_busy:
                 self.last_window_busy = now
             main_before = main_now
             if not is_ready and now >= next_check:
