@@ -392,9 +392,11 @@ class Program:
             # core on a busy machine, is not idle; one runnable sample may be
             # the caret.
             waiting = state in ("D", "W") or state == previous_state == "R"
-            window_busy = not window_settled and (waiting or main_now - main_before > NOISE_NS)
-            others_busy = (now_ns[0] - before[0]) - (main_now - main_before) > NOISE_NS
-            busy = window_busy or others_busy or (not window_settled and now_ns[1] - before[1] > NOISE_NS)
+            program_ns, server_ns = (after - earlier for earlier, after in zip(before, now_ns))
+            main_ns = main_now - main_before
+            window_busy = not window_settled and (waiting or main_ns > NOISE_NS)
+            others_busy = program_ns - main_ns > NOISE_NS
+            busy = window_busy or others_busy or (not window_settled and server_ns > NOISE_NS)
             before = now_ns
             if window_busy:
                 self.last_window_busy = now
