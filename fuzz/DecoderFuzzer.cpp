@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "FuzzInput.h"
-#include "platform/TextCodec.h"
-#include "platform/codec/CodePage.h"
+#include "platform/files/TextCodec.h"
+#include "platform/files/codec/CodePage.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "FuzzInput.h"
 #include "platform/Exceptions.h"
-#include "platform/IniFile.h"
-#include "platform/TextCodec.h"
+#include "platform/files/IniFile.h"
+#include "platform/files/TextCodec.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
-#include "platform/Checksum.h"
+#include "platform/files/Checksum.h"
 #include "platform/recovery/RecoveryRecord.h"
 
 namespace {

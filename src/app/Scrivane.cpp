@@ -10,7 +10,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/System.h"
-#include "platform/TextFile.h"
+#include "platform/files/TextFile.h"
 #include "platform/WindowFit.h"
 #include "platform/Translations.h"
 #include "platform/recovery/Recovery.h"

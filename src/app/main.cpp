@@ -6,7 +6,7 @@
 #include "platform/CommandLine.h"
 #include "platform/Dispatch.h"
 #include "platform/Translations.h"
-#include "platform/TextFile.h"
+#include "platform/files/TextFile.h"
 #include "texttools/StringFunctions.h"
 
 int main(int argc, char *argv[])

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 #include "platform/Form.h"
-#include "platform/IniFile.h"
+#include "platform/files/IniFile.h"
 
 void LoadFormPlacement(const QString &section, const TIniFile &ini, TForm *form)
 {

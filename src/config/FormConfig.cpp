@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "config/Config.h"
-#include "platform/IniFile.h"
+#include "platform/files/IniFile.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "app/Scrivane.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
-#include "platform/InPlaceWriteGuard.h"
-#include "platform/TextFile.h"
+#include "platform/files/InPlaceWriteGuard.h"
+#include "platform/files/TextFile.h"
 #include "platform/Translations.h"
-#include "platform/codec/Utf8Instead.h"
+#include "platform/files/codec/Utf8Instead.h"
 #include "platform/recovery/Recovery.h"
 #include "platform/progress/Progress.h"
 

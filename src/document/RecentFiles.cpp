@@ -9,8 +9,8 @@
 
 #include "app/Scrivane.h"
 #include "platform/Exceptions.h"
-#include "platform/IniFile.h"
-#include "platform/TextFile.h"
+#include "platform/files/IniFile.h"
+#include "platform/files/TextFile.h"
 
 const QString TRecentFiles::Section = QStringLiteral("RecentFiles");
 

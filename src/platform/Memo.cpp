@@ -22,7 +22,7 @@
 #include "platform/System.h"
 #include "platform/edit/Accessible.h"
 #include "platform/edit/Boundaries.h"
-#include "platform/codec/PieceDecoding.h"
+#include "platform/files/codec/PieceDecoding.h"
 #include "platform/edit/Input.h"
 
 namespace {

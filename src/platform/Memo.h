@@ -13,7 +13,7 @@
 #include <map>
 
 #include "platform/Font.h"
-#include "platform/TextCodec.h"
+#include "platform/files/TextCodec.h"
 #include "platform/edit/Layout.h"
 #include "platform/edit/LineIndex.h"
 #include "platform/edit/TextBuffer.h"

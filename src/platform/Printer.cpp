@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/Exceptions.h"
-#include "platform/TextFile.h"
+#include "platform/files/TextFile.h"
 #include "platform/Translations.h"
 #include "platform/progress/Progress.h"
 

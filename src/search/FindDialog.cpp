@@ -11,7 +11,7 @@
 #include <QRadioButton>
 
 #include "platform/Dispatch.h"
-#include "platform/TextCodec.h"
+#include "platform/files/TextCodec.h"
 #include "platform/Translations.h"
 #include "platform/WindowFit.h"
 

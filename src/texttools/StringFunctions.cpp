@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "platform/Dialogs.h"
-#include "platform/codec/Utf8Instead.h"
+#include "platform/files/codec/Utf8Instead.h"
 #include "platform/Dispatch.h"
 #include "platform/Memo.h"
 #include "platform/System.h"
-#include "platform/TextCodec.h"
+#include "platform/files/TextCodec.h"
 #include "platform/progress/Progress.h"
 
 TStringFunction *StringFunction = nullptr;

@@ -8,7 +8,7 @@
 
 #include "ShellTest.h"
 #include "platform/Dispatch.h"
-#include "platform/IniFile.h"
+#include "platform/files/IniFile.h"
 
 namespace {
 

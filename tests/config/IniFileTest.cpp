@@ -8,7 +8,7 @@
 
 #include "Fixtures.h"
 #include "platform/Exceptions.h"
-#include "platform/IniFile.h"
+#include "platform/files/IniFile.h"
 
 namespace {
 

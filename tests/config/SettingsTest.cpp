@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "../app/ShellTest.h"
-#include "platform/IniFile.h"
+#include "platform/files/IniFile.h"
 
 namespace {
 

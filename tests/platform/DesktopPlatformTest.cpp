@@ -24,10 +24,10 @@
 #include "Fixtures.h"
 #include "platform/CommandLine.h"
 #include "platform/Dialogs.h"
-#include "platform/TextFile.h"
+#include "platform/files/TextFile.h"
 #include "platform/Dispatch.h"
 #include "platform/Exceptions.h"
-#include "platform/TextCodec.h"
+#include "platform/files/TextCodec.h"
 #include "platform/Translations.h"
 
 namespace {

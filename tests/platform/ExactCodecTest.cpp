@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "Fixtures.h"
-#include "platform/TextCodec.h"
-#include "platform/codec/CodePage.h"
+#include "platform/files/TextCodec.h"
+#include "platform/files/codec/CodePage.h"
 
 namespace {
 

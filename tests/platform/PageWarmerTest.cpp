@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "platform/PageWarmer.h"
+#include "platform/files/PageWarmer.h"
 
 namespace {
 

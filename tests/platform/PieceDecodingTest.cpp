@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include "Fixtures.h"
-#include "platform/Checksum.h"
+#include "platform/files/Checksum.h"
 #include "platform/Exceptions.h"
 #include "platform/Memo.h"
-#include "platform/codec/PieceDecoding.h"
+#include "platform/files/codec/PieceDecoding.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "platform/Checksum.h"
+#include "platform/files/Checksum.h"
 #include "platform/recovery/RecoveryRecord.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "Fixtures.h"
 #include "platform/Exceptions.h"
 #include "platform/Form.h"
-#include "platform/IniFile.h"
+#include "platform/files/IniFile.h"
 #include "platform/Memo.h"
-#include "platform/TextCodec.h"
+#include "platform/files/TextCodec.h"
 
 namespace {
 

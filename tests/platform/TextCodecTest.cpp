@@ -7,7 +7,7 @@
 
 #include "Fixtures.h"
 #include "platform/Exceptions.h"
-#include "platform/TextCodec.h"
+#include "platform/files/TextCodec.h"
 
 namespace {
 

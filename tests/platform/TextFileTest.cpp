@@ -20,8 +20,8 @@
 
 #include "Fixtures.h"
 #include "platform/Exceptions.h"
-#include "platform/IniFile.h"
-#include "platform/TextFile.h"
+#include "platform/files/IniFile.h"
+#include "platform/files/TextFile.h"
 
 namespace {
 

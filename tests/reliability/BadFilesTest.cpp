@@ -7,7 +7,7 @@
 
 #include "Reliability.h"
 #include "platform/System.h"
-#include "platform/TextCodec.h"
+#include "platform/files/TextCodec.h"
 
 namespace {
 

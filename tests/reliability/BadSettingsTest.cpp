@@ -5,7 +5,7 @@
 #include <QScreen>
 
 #include "../app/ShellTest.h"
-#include "platform/IniFile.h"
+#include "platform/files/IniFile.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/TextFile.h"
+#include "platform/files/TextFile.h"
 #include "platform/Translations.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QTimerEvent>
 
 #include "platform/Memo.h"
-#include "platform/Checksum.h"
+#include "platform/files/Checksum.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "platform/Exceptions.h"
-#include "platform/TextFile.h"
+#include "platform/files/TextFile.h"
 #include "platform/Translations.h"
 
 namespace {

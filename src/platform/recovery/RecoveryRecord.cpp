@@ -10,7 +10,7 @@
 #endif
 
 #include "platform/edit/TextBuffer.h"
-#include "platform/Checksum.h"
+#include "platform/files/Checksum.h"
 
 namespace {
 

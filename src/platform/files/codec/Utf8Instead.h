@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TextCodec.h"
+#include "platform/files/TextCodec.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "platform/codec/CodePage.h"
+#include "platform/files/codec/CodePage.h"
 
 #include <QHash>
 #include <array>
@@ -13,7 +13,7 @@
 #include <unicode/ucnv_cb.h>
 #include <vector>
 
-#include "platform/codec/ByteEscapes.h"
+#include "platform/files/codec/ByteEscapes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/Checksum.h"
+#include "platform/files/Checksum.h"
 
 #include <QSysInfo>
 #include <QtEndian>

@@ -13,8 +13,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/TextCodec.h"
-#include "platform/TextFile.h"
+#include "platform/files/TextCodec.h"
+#include "platform/files/TextFile.h"
 
 // Where the bytes come from.
 struct TByteSource {

@@ -1,4 +1,4 @@
-#include "platform/TextCodec.h"
+#include "platform/files/TextCodec.h"
 
 #include <QStringEncoder>
 #include <cstring>
@@ -6,9 +6,9 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Translations.h"
-#include "platform/codec/ByteEscapes.h"
-#include "platform/codec/CodePage.h"
-#include "platform/codec/PieceDecoding.h"
+#include "platform/files/codec/ByteEscapes.h"
+#include "platform/files/codec/CodePage.h"
+#include "platform/files/codec/PieceDecoding.h"
 #include "platform/progress/Progress.h"
 
 namespace {

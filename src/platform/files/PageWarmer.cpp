@@ -1,4 +1,4 @@
-#include "platform/PageWarmer.h"
+#include "platform/files/PageWarmer.h"
 
 #include <algorithm>
 #include <cstdint>

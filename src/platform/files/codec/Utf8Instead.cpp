@@ -1,4 +1,4 @@
-#include "platform/codec/Utf8Instead.h"
+#include "platform/files/codec/Utf8Instead.h"
 
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"

@@ -1,11 +1,11 @@
-#include "platform/IniFile.h"
+#include "platform/files/IniFile.h"
 
 #include <QFileInfo>
 #include <algorithm>
 #include <vector>
 
 #include "platform/Exceptions.h"
-#include "platform/TextCodec.h"
+#include "platform/files/TextCodec.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/InPlaceWriteGuard.h"
+#include "platform/files/InPlaceWriteGuard.h"
 
 namespace {
 

@@ -77,4 +77,4 @@ QByteArray SignatureOf(const TEncoding &encoding);
 
 // Reading and writing whole files comes with the codec: every reader of text
 // files uses both.
-#include "platform/TextFile.h"
+#include "platform/files/TextFile.h"

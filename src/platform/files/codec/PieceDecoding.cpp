@@ -1,4 +1,4 @@
-#include "platform/codec/PieceDecoding.h"
+#include "platform/files/codec/PieceDecoding.h"
 
 #include <QStringDecoder>
 #include <algorithm>
@@ -7,11 +7,11 @@
 #include <optional>
 #include <sys/mman.h>
 
-#include "platform/Checksum.h"
+#include "platform/files/Checksum.h"
 #include "platform/Exceptions.h"
-#include "platform/PageWarmer.h"
-#include "platform/codec/ByteEscapes.h"
-#include "platform/codec/CodePage.h"
+#include "platform/files/PageWarmer.h"
+#include "platform/files/codec/ByteEscapes.h"
+#include "platform/files/codec/CodePage.h"
 #include "platform/progress/Progress.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/TextFile.h"
+#include "platform/files/TextFile.h"
 
 #include <QDir>
 #include <QMimeData>
@@ -17,8 +17,8 @@
 #include <utility>
 
 #include "platform/Exceptions.h"
-#include "platform/InPlaceWriteGuard.h"
-#include "platform/TextCodec.h"
+#include "platform/files/InPlaceWriteGuard.h"
+#include "platform/files/TextCodec.h"
 #include "platform/Translations.h"
 #include "platform/progress/Progress.h"
 
