@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "app/Scrivane.h"
-#include "platform/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/Dispatch.h"
 #include "platform/System.h"
 #include "search/FindDialog.h"

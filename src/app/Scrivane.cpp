@@ -11,7 +11,7 @@
 #include "platform/Dispatch.h"
 #include "platform/System.h"
 #include "platform/files/TextFile.h"
-#include "platform/WindowFit.h"
+#include "platform/widgets/WindowFit.h"
 #include "platform/Translations.h"
 #include "platform/recovery/Recovery.h"
 #include "printing/AuxCommands.h"

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "document/RecentFiles.h"
-#include "platform/Form.h"
+#include "platform/widgets/Form.h"
 #include "platform/Memo.h"
-#include "platform/Menu.h"
-#include "platform/StatusBar.h"
+#include "platform/widgets/Menu.h"
+#include "platform/widgets/StatusBar.h"
 
 class TFindDialog;
 class TReplaceDialog;

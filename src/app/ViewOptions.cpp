@@ -1,5 +1,5 @@
 #include "app/Scrivane.h"
-#include "platform/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 bool StatusBarWanted = false;
 

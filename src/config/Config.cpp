@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "platform/Form.h"
+#include "platform/widgets/Form.h"
 #include "platform/files/IniFile.h"
 
 void LoadFormPlacement(const QString &section, const TIniFile &ini, TForm *form)

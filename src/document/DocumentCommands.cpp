@@ -4,14 +4,14 @@
 #include <QFileInfo>
 
 #include "app/Scrivane.h"
-#include "platform/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/files/InPlaceWriteGuard.h"
 #include "platform/files/TextFile.h"
 #include "platform/Translations.h"
 #include "platform/files/codec/Utf8Instead.h"
 #include "platform/recovery/Recovery.h"
-#include "platform/progress/Progress.h"
+#include "platform/widgets/progress/Progress.h"
 
 namespace {
 

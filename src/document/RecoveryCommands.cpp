@@ -5,7 +5,7 @@
 #include <QDateTime>
 
 #include "app/Scrivane.h"
-#include "platform/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/Translations.h"
 #include "platform/recovery/Recovery.h"
 

@@ -3,9 +3,9 @@
 #include <QGuiApplication>
 #include <QScopeGuard>
 
-#include "platform/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/Exceptions.h"
-#include "platform/progress/Progress.h"
+#include "platform/widgets/progress/Progress.h"
 
 const char16_t *const ApplicationTitle = u"Scrivane";
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <map>
 
-#include "platform/Font.h"
+#include "platform/widgets/Font.h"
 #include "platform/files/TextCodec.h"
 #include "platform/edit/Layout.h"
 #include "platform/edit/LineIndex.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "app/Scrivane.h"
-#include "platform/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/System.h"
 #include "platform/Translations.h"

@@ -2,9 +2,9 @@
 #include <QPoint>
 
 #include "app/Scrivane.h"
-#include "platform/Dialogs.h"
-#include "platform/Printer.h"
-#include "platform/progress/Progress.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Printer.h"
+#include "platform/widgets/progress/Progress.h"
 
 namespace {
 

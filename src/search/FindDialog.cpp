@@ -13,7 +13,7 @@
 #include "platform/Dispatch.h"
 #include "platform/files/TextCodec.h"
 #include "platform/Translations.h"
-#include "platform/WindowFit.h"
+#include "platform/widgets/WindowFit.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/Memo.h"
-#include "platform/progress/Progress.h"
+#include "platform/widgets/progress/Progress.h"
 
 namespace {
 

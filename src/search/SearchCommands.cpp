@@ -1,8 +1,8 @@
 #include <algorithm>
 
 #include "app/Scrivane.h"
-#include "platform/Dialogs.h"
-#include "platform/progress/Progress.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/progress/Progress.h"
 #include "search/FindDialog.h"
 #include "search/Search.h"
 

@@ -3,13 +3,13 @@
 #include <QStringView>
 #include <algorithm>
 
-#include "platform/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/files/codec/Utf8Instead.h"
 #include "platform/Dispatch.h"
 #include "platform/Memo.h"
 #include "platform/System.h"
 #include "platform/files/TextCodec.h"
-#include "platform/progress/Progress.h"
+#include "platform/widgets/progress/Progress.h"
 
 TStringFunction *StringFunction = nullptr;
 

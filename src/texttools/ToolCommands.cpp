@@ -1,7 +1,7 @@
 // The Tools menu's handlers: each asks for a value where it needs one and
 // hands the edit control to the text tool object.
 #include "app/Scrivane.h"
-#include "platform/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "texttools/StringFunctions.h"
 

@@ -8,7 +8,7 @@
 #include "Fixtures.h"
 #include "ScriptedProgress.h"
 #include "platform/Dispatch.h"
-#include "platform/Printer.h"
+#include "platform/widgets/Printer.h"
 #include "search/FindDialog.h"
 
 namespace {

@@ -23,7 +23,7 @@
 
 #include "Fixtures.h"
 #include "platform/CommandLine.h"
-#include "platform/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/files/TextFile.h"
 #include "platform/Dispatch.h"
 #include "platform/Exceptions.h"

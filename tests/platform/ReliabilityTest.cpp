@@ -7,7 +7,7 @@
 
 #include "Fixtures.h"
 #include "platform/Exceptions.h"
-#include "platform/Form.h"
+#include "platform/widgets/Form.h"
 #include "platform/files/IniFile.h"
 #include "platform/Memo.h"
 #include "platform/files/TextCodec.h"

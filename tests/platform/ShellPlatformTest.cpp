@@ -14,10 +14,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "platform/Dialogs.h"
-#include "platform/FontDialog.h"
-#include "platform/Form.h"
-#include "platform/Menu.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/FontDialog.h"
+#include "platform/widgets/Form.h"
+#include "platform/widgets/Menu.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include "platform/WindowFit.h"
+#include "platform/widgets/WindowFit.h"
 
 namespace {
 

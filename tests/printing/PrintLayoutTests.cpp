@@ -5,7 +5,7 @@
 #include "Fixtures.h"
 #include "platform/Dispatch.h"
 #include "platform/Exceptions.h"
-#include "platform/Printer.h"
+#include "platform/widgets/Printer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 // Dialogs answered by the test: each call is recorded, and the answer is
 // taken from the queue of the dialog's kind. A dialog with no queued answer

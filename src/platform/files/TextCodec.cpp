@@ -9,7 +9,7 @@
 #include "platform/files/codec/ByteEscapes.h"
 #include "platform/files/codec/CodePage.h"
 #include "platform/files/codec/PieceDecoding.h"
-#include "platform/progress/Progress.h"
+#include "platform/widgets/progress/Progress.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "platform/files/InPlaceWriteGuard.h"
 #include "platform/files/TextCodec.h"
 #include "platform/Translations.h"
-#include "platform/progress/Progress.h"
+#include "platform/widgets/progress/Progress.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/files/PageWarmer.h"
 #include "platform/files/codec/ByteEscapes.h"
 #include "platform/files/codec/CodePage.h"
-#include "platform/progress/Progress.h"
+#include "platform/widgets/progress/Progress.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "platform/files/codec/Utf8Instead.h"
 
-#include "platform/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/Dispatch.h"
 #include "platform/Exceptions.h"
 #include "platform/System.h"

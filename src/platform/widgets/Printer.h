@@ -4,7 +4,7 @@
 #include <QString>
 #include <vector>
 
-#include "platform/Font.h"
+#include "platform/widgets/Font.h"
 
 class QPainter;
 

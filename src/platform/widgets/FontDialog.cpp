@@ -1,4 +1,4 @@
-#include "platform/FontDialog.h"
+#include "platform/widgets/FontDialog.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include <QUrl>
 #include <memory>
 
-#include "platform/Font.h"
+#include "platform/widgets/Font.h"
 
 class QDialog;
 class QFileDialog;

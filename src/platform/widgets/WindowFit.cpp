@@ -1,4 +1,4 @@
-#include "platform/WindowFit.h"
+#include "platform/widgets/WindowFit.h"
 
 #include <QApplication>
 #include <QBoxLayout>

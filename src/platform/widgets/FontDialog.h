@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "platform/Font.h"
+#include "platform/widgets/Font.h"
 
 class QComboBox;
 class QDialogButtonBox;

@@ -1,4 +1,4 @@
-#include "platform/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -19,7 +19,7 @@
 #include <algorithm>
 
 #include "platform/Dispatch.h"
-#include "platform/FontDialog.h"
+#include "platform/widgets/FontDialog.h"
 #include "platform/Translations.h"
 
 namespace {

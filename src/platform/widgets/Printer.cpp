@@ -1,4 +1,4 @@
-#include "platform/Printer.h"
+#include "platform/widgets/Printer.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -10,7 +10,7 @@
 #include "platform/Exceptions.h"
 #include "platform/files/TextFile.h"
 #include "platform/Translations.h"
-#include "platform/progress/Progress.h"
+#include "platform/widgets/progress/Progress.h"
 
 TPrinter::TPrinter() : FDevice(QPrinter::HighResolution) {}
 
