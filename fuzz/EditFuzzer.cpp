@@ -8,7 +8,7 @@
 
 #include "EditStorm.h"
 #include "FuzzInput.h"
-#include "platform/Memo.h"
+#include "platform/edit/Memo.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {

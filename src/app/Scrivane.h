@@ -6,7 +6,7 @@
 
 #include "document/RecentFiles.h"
 #include "platform/widgets/Form.h"
-#include "platform/Memo.h"
+#include "platform/edit/Memo.h"
 #include "platform/widgets/Menu.h"
 #include "platform/widgets/StatusBar.h"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/Dispatch.h"
-#include "platform/Memo.h"
+#include "platform/edit/Memo.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "platform/Memo.h"
+#include "platform/edit/Memo.h"
 #include "platform/widgets/progress/Progress.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/widgets/Dialogs.h"
 #include "platform/files/codec/Utf8Instead.h"
 #include "platform/Dispatch.h"
-#include "platform/Memo.h"
+#include "platform/edit/Memo.h"
 #include "platform/System.h"
 #include "platform/files/TextCodec.h"
 #include "platform/widgets/progress/Progress.h"

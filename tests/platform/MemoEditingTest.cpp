@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "ShownMemo.h"
-#include "platform/Memo.h"
+#include "platform/edit/Memo.h"
 
 namespace {
 

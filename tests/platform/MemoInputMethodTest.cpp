@@ -15,7 +15,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "platform/Memo.h"
+#include "platform/edit/Memo.h"
 
 namespace {
 

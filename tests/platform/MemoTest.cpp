@@ -4,7 +4,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "platform/Memo.h"
+#include "platform/edit/Memo.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "Fixtures.h"
 #include "platform/files/Checksum.h"
 #include "platform/Exceptions.h"
-#include "platform/Memo.h"
+#include "platform/edit/Memo.h"
 #include "platform/files/codec/PieceDecoding.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/Exceptions.h"
 #include "platform/widgets/Form.h"
 #include "platform/files/IniFile.h"
-#include "platform/Memo.h"
+#include "platform/edit/Memo.h"
 #include "platform/files/TextCodec.h"
 
 namespace {

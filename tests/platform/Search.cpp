@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
-#include "platform/Memo.h"
+#include "platform/edit/Memo.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <random>
 
-#include "platform/Memo.h"
+#include "platform/edit/Memo.h"
 #include "search/Search.h"
 
 namespace {

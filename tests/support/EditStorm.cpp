@@ -10,7 +10,7 @@
 #include <QWheelEvent>
 #include <iterator>
 
-#include "platform/Memo.h"
+#include "platform/edit/Memo.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Memo.h"
+#include "platform/edit/Memo.h"
 
 // An edit control shown and focused, 400 by 200 pixels, as a user meets it:
 // the tests that drive it with keys and the mouse start from a text loaded

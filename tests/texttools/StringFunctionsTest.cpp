@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ScriptedDialogs.h"
-#include "platform/Memo.h"
+#include "platform/edit/Memo.h"
 #include "texttools/StringFunctions.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QTextBoundaryFinder>
 #include <algorithm>
 
-#include "platform/Memo.h"
+#include "platform/edit/Memo.h"
 
 namespace {
 

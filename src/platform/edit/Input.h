@@ -3,7 +3,7 @@
 #include <QtGlobal>
 #include <optional>
 
-#include "platform/Memo.h"
+#include "platform/edit/Memo.h"
 
 class QKeyEvent;
 class TTextBuffer;

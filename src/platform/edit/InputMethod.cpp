@@ -7,7 +7,7 @@
 #include <QInputMethodEvent>
 #include <QTextCharFormat>
 
-#include "platform/Memo.h"
+#include "platform/edit/Memo.h"
 
 bool TMemo::Composing() const
 {

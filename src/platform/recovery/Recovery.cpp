@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QTimerEvent>
 
-#include "platform/Memo.h"
+#include "platform/edit/Memo.h"
 #include "platform/files/Checksum.h"
 
 namespace {

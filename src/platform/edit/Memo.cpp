@@ -1,4 +1,4 @@
-#include "platform/Memo.h"
+#include "platform/edit/Memo.h"
 
 #include <QAccessible>
 #include <QApplication>
