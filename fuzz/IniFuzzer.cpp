@@ -10,7 +10,7 @@
 #include "FuzzInput.h"
 #include "platform/Exceptions.h"
 #include "platform/files/IniFile.h"
-#include "platform/files/TextCodec.h"
+#include "platform/files/TextFile.h"
 
 namespace {
 

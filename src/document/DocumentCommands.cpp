@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "app/Scrivane.h"
+#include "platform/files/TextCodec.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/files/InPlaceWriteGuard.h"

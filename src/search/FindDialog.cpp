@@ -11,7 +11,7 @@
 #include <QRadioButton>
 
 #include "platform/Dispatch.h"
-#include "platform/files/TextCodec.h"
+#include "platform/LineBreaks.h"
 #include "platform/Translations.h"
 #include "platform/widgets/WindowFit.h"
 

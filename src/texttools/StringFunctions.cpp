@@ -3,6 +3,7 @@
 #include <QStringView>
 #include <algorithm>
 
+#include "platform/files/TextFile.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/files/codec/Utf8Instead.h"
 #include "platform/Dispatch.h"

@@ -8,6 +8,7 @@
 #include "Fixtures.h"
 #include "ScriptedProgress.h"
 #include "platform/Dispatch.h"
+#include "platform/LineBreaks.h"
 #include "platform/widgets/Printer.h"
 #include "search/FindDialog.h"
 

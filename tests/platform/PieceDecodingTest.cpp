@@ -14,6 +14,8 @@
 #include "platform/files/Checksum.h"
 #include "platform/Exceptions.h"
 #include "platform/edit/Memo.h"
+#include "platform/files/TextCodec.h"
+#include "platform/files/TextFile.h"
 #include "platform/files/codec/PieceDecoding.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/widgets/Form.h"
 #include "platform/files/IniFile.h"
 #include "platform/edit/Memo.h"
-#include "platform/files/TextCodec.h"
+#include "platform/files/TextFile.h"
 
 namespace {
 

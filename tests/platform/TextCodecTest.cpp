@@ -8,6 +8,7 @@
 #include "Fixtures.h"
 #include "platform/Exceptions.h"
 #include "platform/files/TextCodec.h"
+#include "platform/files/TextFile.h"
 
 namespace {
 

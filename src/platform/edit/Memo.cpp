@@ -19,10 +19,11 @@
 
 #include "platform/Dispatch.h"
 #include "platform/Exceptions.h"
+#include "platform/FileNames.h"
+#include "platform/LineBreaks.h"
 #include "platform/System.h"
 #include "platform/edit/Accessible.h"
 #include "platform/edit/Boundaries.h"
-#include "platform/files/codec/PieceDecoding.h"
 #include "platform/edit/Input.h"
 
 namespace {
@@ -95,12 +96,8 @@ QString TMemoLines::Text() const
     return FMemo.Text();
 }
 
-void TMemoLines::LoadFromFile(const QString &path)
+void TMemoLines::Adopt(TDecodedFile file)
 {
-    // A file whose text cannot fit is refused as soon as that is certain.
-    // Until the control takes the text over, a cancel leaves the document
-    // as it was.
-    TDecodedFile file = ReadTextFile(path, TMemo::Capacity, AnsiCodeset(), LegacyCodeset());
     TDecodedText &decoded = file.Decoded;
     TLineIndex lines;
     lines.Adopt(std::move(file.LineStarts), decoded.Text.size());
@@ -110,11 +107,6 @@ void TMemoLines::LoadFromFile(const QString &path)
     FFile = file.Identity;
     FLastLoadUndecodableBytes = decoded.UndecodableBytes;
     FLastLoadTextCrc = decoded.TextCrc;
-}
-
-void TMemoLines::SaveToFile(const QString &path)
-{
-    FFile = WriteFileAtomically(path, EncodeText(FMemo.TextView(), FEncoding, FLineBreaks));
 }
 
 void TMemoLines::Clear()

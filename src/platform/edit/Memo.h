@@ -13,7 +13,7 @@
 #include <map>
 
 #include "platform/widgets/Font.h"
-#include "platform/files/TextCodec.h"
+#include "platform/files/DecodedText.h"
 #include "platform/edit/Layout.h"
 #include "platform/edit/LineIndex.h"
 #include "platform/edit/TextBuffer.h"
@@ -48,11 +48,13 @@ public:
 
     // Loads a text file: encoding by signature, line breaks made CR LF, the
     // undo history emptied. Raises EFOpenError or EOutOfResources and then
-    // leaves the control as it was.
+    // leaves the control as it was. (Defined with the files it reads.)
     void LoadFromFile(const QString &path);
     // Writes the content exactly, in the document encoding and line breaks,
-    // atomically.
+    // atomically. (Defined with the files it writes.)
     void SaveToFile(const QString &path);
+    // Takes over a file's decoded text as the whole content, not undoable.
+    void Adopt(TDecodedFile file);
     void Clear();
 
     // The encoding of the last file loaded; the ANSI code page before any.

@@ -6,6 +6,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/files/TextCodec.h"
+#include "platform/files/TextFile.h"
 
 namespace {
 

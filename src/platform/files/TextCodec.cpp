@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/Exceptions.h"
+#include "platform/LineBreaks.h"
 #include "platform/Translations.h"
 #include "platform/files/codec/ByteEscapes.h"
 #include "platform/files/codec/CodePage.h"
@@ -12,14 +13,6 @@
 #include "platform/widgets/progress/Progress.h"
 
 namespace {
-
-const QByteArray Utf8Signature("\xEF\xBB\xBF");
-
-bool IsUtf8Name(const QString &codeset)
-{
-    return codeset.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0 ||
-           codeset.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0;
-}
 
 // ---------------------------------------------------------------------------
 // Encoding: every escape becomes its byte again.
@@ -90,7 +83,7 @@ bool AppendEncoded(QByteArray &bytes, QStringView text, const TEncoding &encodin
     case TEncoding::UTF16BE: AppendUtf16(bytes, text, true); return true;
     case TEncoding::Ansi: break;
     }
-    if (IsUtf8Name(encoding.Codeset)) {
+    if (IsUtf8Encoding(encoding)) {
         AppendUtf8(bytes, text);
         return true;
     }
@@ -101,42 +94,6 @@ bool AppendEncoded(QByteArray &bytes, QStringView text, const TEncoding &encodin
 constexpr qsizetype EncodePieceLength = 1 << 20;
 
 } // namespace
-
-int ValidUtf8SequenceLength(const unsigned char *p, qsizetype n)
-{
-    const unsigned char lead = p[0];
-    if (lead < 0x80)
-        return 1;
-    auto continuation = [&](qsizetype i) { return i < n && (p[i] & 0xC0) == 0x80; };
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return continuation(1) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        if (!continuation(1) || !continuation(2))
-            return 0;
-        if ((lead == 0xE0 && p[1] < 0xA0) || (lead == 0xED && p[1] >= 0xA0))
-            return 0;
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        if (!continuation(1) || !continuation(2) || !continuation(3))
-            return 0;
-        if ((lead == 0xF0 && p[1] < 0x90) || (lead == 0xF4 && p[1] >= 0x90))
-            return 0;
-        return 4;
-    }
-    return 0;
-}
-
-QString TEncoding::DisplayName() const
-{
-    switch (kind) {
-    case UTF8: return QStringLiteral("UTF-8");
-    case UTF16LE: return QStringLiteral("UTF-16 LE");
-    case UTF16BE: return QStringLiteral("UTF-16 BE");
-    case Ansi: break;
-    }
-    return Codeset;
-}
 
 TDecodedText DecodeText(const QByteArray &bytes, const QString &ansiCodeset, const QString &legacyCodeset)
 {
@@ -149,36 +106,6 @@ TDecodedText DecodeText(const QByteArray &bytes, const QString &ansiCodeset, con
                              },
                              [&] { at = 0; }, bytes.size()};
     return DecodeTextInPieces(source, ansiCodeset, legacyCodeset, std::numeric_limits<qint64>::max() / 4);
-}
-
-// QString::replace moves the rest of the text for every batch of matches,
-// which takes seconds on millions of lines.
-QString WithLfBreaks(QString text)
-{
-    char16_t *units = reinterpret_cast<char16_t *>(text.data());
-    qsizetype kept = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (units[i] != u'\r' || i + 1 == text.size() || units[i + 1] != u'\n')
-            units[kept++] = units[i];
-    text.truncate(kept);
-    return text;
-}
-
-QString WithCrLfBreaks(const QString &text)
-{
-    QString result;
-    result.reserve(text.size() + text.size() / 16);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            result += QLatin1String("\r\n");
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-        } else {
-            result += c;
-        }
-    }
-    return result;
 }
 
 QByteArray EncodeText(QStringView text, const TEncoding &encoding, TLineBreaks lineBreaks)
@@ -204,22 +131,6 @@ QByteArray EncodeText(QStringView text, const TEncoding &encoding, TLineBreaks l
     return result;
 }
 
-bool IsUtf8Encoding(const TEncoding &encoding)
-{
-    return encoding.kind == TEncoding::UTF8 || (encoding.kind == TEncoding::Ansi && IsUtf8Name(encoding.Codeset));
-}
-
-QByteArray SignatureOf(const TEncoding &encoding)
-{
-    switch (encoding.kind) {
-    case TEncoding::UTF8: return Utf8Signature;
-    case TEncoding::UTF16LE: return QByteArrayLiteral("\xFF\xFE");
-    case TEncoding::UTF16BE: return QByteArrayLiteral("\xFE\xFF");
-    case TEncoding::Ansi: break;
-    }
-    return {};
-}
-
 bool CanEncode(QStringView text, const TEncoding &encoding)
 {
     QByteArray bytes;
@@ -233,7 +144,3 @@ EUnencodableText::EUnencodableText(const TEncoding &encoding)
 {
 }
 
-TEncoding Utf8InsteadOf(const QString &ansiCodeset)
-{
-    return IsUtf8Name(ansiCodeset) ? TEncoding::AnsiOf(ansiCodeset) : TEncoding{TEncoding::UTF8, {}};
-}

@@ -4,37 +4,7 @@
 #include <QString>
 
 #include "platform/Exceptions.h"
-
-// The encoding of a text file: chosen on load by its signature, kept for
-// saving. Ansi is the system code page (Codeset, an iconv name), written
-// without a signature.
-struct TEncoding {
-    enum Kind { Ansi, UTF8, UTF16LE, UTF16BE };
-    Kind kind = Ansi;
-    QString Codeset; // only for Ansi
-
-    static TEncoding AnsiOf(const QString &codeset) { return {Ansi, codeset}; }
-    QString DisplayName() const;
-    bool operator==(const TEncoding &) const = default;
-};
-
-// The line breaks a file is written with: the file's dominant convention
-// (a file read with more lone LFs than other breaks is written back with LF,
-// so a Unix file with a stray CR stays a Unix file); any other file, and a
-// new document, with CR LF. The text in memory always holds CR LF.
-enum class TLineBreaks { CrLf, Lf };
-
-struct TDecodedText {
-    QString Text; // line breaks normalised to CR LF
-    TEncoding Encoding;
-    TLineBreaks LineBreaks = TLineBreaks::CrLf;
-    // Bytes that do not decode in the encoding, kept in the text as escapes
-    // (platform/codec/ByteEscapes.h) and written back as the same bytes.
-    qsizetype UndecodableBytes = 0;
-    // CRC-32 of the text's units (platform/Checksum.h), taken while each
-    // piece of a large text was still in the cache.
-    quint32 TextCrc = 0;
-};
+#include "platform/files/DecodedText.h"
 
 // Picks the encoding by signature (EF BB BF, FF FE, FE FF, else the code page
 // ansiCodeset), decodes, and turns every CR LF, lone LF and lone CR into CR LF.
@@ -57,24 +27,3 @@ class EUnencodableText : public Exception {
 public:
     explicit EUnencodableText(const TEncoding &encoding);
 };
-// UTF-8 as a document saved in place of an encoding that cannot hold its
-// text: without a signature where the code page is UTF-8 anyway, so that the
-// file reads back the same.
-TEncoding Utf8InsteadOf(const QString &ansiCodeset);
-// Length of the valid UTF-8 sequence at p (at most n bytes), or 0. Overlong
-// forms and encoded surrogates are invalid.
-int ValidUtf8SequenceLength(const unsigned char *p, qsizetype n);
-
-// Line breaks between the document and the desktop: every CR LF becomes LF,
-// in one pass in place; and every CR LF, lone CR and lone LF becomes CR LF.
-QString WithLfBreaks(QString text);
-QString WithCrLfBreaks(const QString &text);
-
-// Whether the encoding stores text as UTF-8 (with or without a signature).
-bool IsUtf8Encoding(const TEncoding &encoding);
-// The signature written before text in the encoding; none for a code page.
-QByteArray SignatureOf(const TEncoding &encoding);
-
-// Reading and writing whole files comes with the codec: every reader of text
-// files uses both.
-#include "platform/files/TextFile.h"

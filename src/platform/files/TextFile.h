@@ -5,36 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-class QMimeData;
-class QUrl;
-
-// File names as the system holds them: bytes, mostly UTF-8. A byte that is
-// not part of valid UTF-8 is kept as the lone surrogate U+DC80..U+DCFF, so
-// that such a name comes back to the same bytes (Qt's own conversion turns
-// it into U+FFFD and the file can no longer be found).
-QByteArray NativeFileName(const QString &fileName);
-QString FileNameFromNative(QByteArrayView nativeName);
-// The local file a dropped file's address names, byte for byte.
-QString LocalFileOfUrl(const QUrl &url);
-// The local files among what is dropped (none for null data).
-QStringList LocalFilesOfDrop(const QMimeData *mime);
-// The full path of a command-line argument, relative to the working folder.
-QString FileNameOfArgument(const char *argument);
-// Whether the file, or the file a symbolic link points to, exists.
-bool FileExists(const QString &fileName);
-
-// Which version of a file a document holds: the file read or last written,
-// as it was then. Another program's write or replacement changes it.
-struct TFileIdentity {
-    QString Path;           // the name it was read or written under; empty for none
-    bool IsSymLink = false; // that name was a symbolic link
-    quint64 Device = 0;
-    quint64 Inode = 0;
-    qint64 Size = 0;
-    qint64 ModifiedSeconds = 0;
-    qint64 ModifiedNanoseconds = 0;
-    uint Owner = 0;
-};
+#include "platform/FileNames.h"
+#include "platform/files/DecodedText.h"
 
 // What happened to the file at known.Path since it was read or written.
 enum class TFileChange {

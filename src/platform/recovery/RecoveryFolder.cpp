@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/Exceptions.h"
+#include "platform/files/TextCodec.h"
 #include "platform/files/TextFile.h"
 #include "platform/Translations.h"
 

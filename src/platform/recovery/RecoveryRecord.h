@@ -13,7 +13,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/files/TextCodec.h"
+#include "platform/files/DecodedText.h"
 
 // What a record must know besides the text to give the document back.
 struct TRecordMeta {

@@ -13,8 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/files/TextCodec.h"
-#include "platform/files/TextFile.h"
+#include "platform/files/DecodedText.h"
 
 // Where the bytes come from.
 struct TByteSource {
@@ -40,11 +39,6 @@ TDecodedText DecodeTextInPieces(const TByteSource &source, const QString &ansiCo
                                 qint64 capacity, qsizetype pieceLength = TextPieceLength,
                                 std::vector<std::uint32_t> *lineStarts = nullptr);
 
-struct TDecodedFile {
-    TDecodedText Decoded;
-    std::vector<std::uint32_t> LineStarts;
-    TFileIdentity Identity;
-};
 // Reads a text file for editing, with its line starts, refusing what
 // ReadFileContent refuses and a text of more than capacity code units.
 TDecodedFile ReadTextFile(const QString &path, qint64 capacity, const QString &ansiCodeset,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/files/TextCodec.h"
+#include "platform/files/Encoding.h"
 
 class QWidget;
 

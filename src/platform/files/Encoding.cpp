@@ -1,0 +1,45 @@
+#include "platform/files/Encoding.h"
+
+namespace {
+
+const QByteArray Utf8Signature("\xEF\xBB\xBF");
+
+bool IsUtf8Name(const QString &codeset)
+{
+    return codeset.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0 ||
+           codeset.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString TEncoding::DisplayName() const
+{
+    switch (kind) {
+    case UTF8: return QStringLiteral("UTF-8");
+    case UTF16LE: return QStringLiteral("UTF-16 LE");
+    case UTF16BE: return QStringLiteral("UTF-16 BE");
+    case Ansi: break;
+    }
+    return Codeset;
+}
+
+bool IsUtf8Encoding(const TEncoding &encoding)
+{
+    return encoding.kind == TEncoding::UTF8 || (encoding.kind == TEncoding::Ansi && IsUtf8Name(encoding.Codeset));
+}
+
+QByteArray SignatureOf(const TEncoding &encoding)
+{
+    switch (encoding.kind) {
+    case TEncoding::UTF8: return Utf8Signature;
+    case TEncoding::UTF16LE: return QByteArrayLiteral("\xFF\xFE");
+    case TEncoding::UTF16BE: return QByteArrayLiteral("\xFE\xFF");
+    case TEncoding::Ansi: break;
+    }
+    return {};
+}
+
+TEncoding Utf8InsteadOf(const QString &ansiCodeset)
+{
+    return IsUtf8Name(ansiCodeset) ? TEncoding::AnsiOf(ansiCodeset) : TEncoding{TEncoding::UTF8, {}};
+}
