@@ -3,9 +3,10 @@
 
 #include <QAccessibleWidget>
 #include <QTextBoundaryFinder>
+#include <QWidget>
 #include <algorithm>
 
-#include "platform/edit/Memo.h"
+#include "platform/edit/AccessibleText.h"
 
 namespace {
 
@@ -24,7 +25,10 @@ class TMemoAccessible : public QAccessibleWidget,
                         public QAccessibleTextInterface,
                         public QAccessibleEditableTextInterface {
 public:
-    explicit TMemoAccessible(TMemo *memo) : QAccessibleWidget(memo, QAccessible::EditableText) {}
+    explicit TMemoAccessible(IAccessibleText *text)
+        : QAccessibleWidget(text->AccessibleWidget(), QAccessible::EditableText), FText(text)
+    {
+    }
 
     void *interface_cast(QAccessible::InterfaceType type) override
     {
@@ -72,11 +76,11 @@ public:
         const QRect rect = Memo()->CharacterRect(offset);
         if (rect.isNull())
             return {};
-        return QRect(Memo()->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+        return QRect(Memo()->Viewport()->mapToGlobal(rect.topLeft()), rect.size());
     }
     int offsetAtPoint(const QPoint &point) const override
     {
-        return int(Memo()->OffsetAt(Memo()->viewport()->mapFromGlobal(point)));
+        return int(Memo()->OffsetAt(Memo()->Viewport()->mapFromGlobal(point)));
     }
     void scrollToSubstring(int startIndex, int endIndex) override { Memo()->SetSel(startIndex, endIndex); }
     QString attributes(int offset, int *startOffset, int *endOffset) const override
@@ -214,19 +218,21 @@ private:
         return {around.Start + std::max<qsizetype>(start, 0), around.Start + (end < 0 ? text.size() : end)};
     }
 
-    TMemo *Memo() const { return static_cast<TMemo *>(widget()); }
+    IAccessibleText *Memo() const { return FText; }
+
+    IAccessibleText *FText;
 };
 
 QAccessibleInterface *MemoAccessibleFactory(const QString &, QObject *object)
 {
-    if (auto *memo = qobject_cast<TMemo *>(object))
-        return new TMemoAccessible(memo);
+    if (auto *text = dynamic_cast<IAccessibleText *>(object))
+        return new TMemoAccessible(text);
     return nullptr;
 }
 
 } // namespace
 
-void NotifyTextChanged(TMemo *memo, qsizetype offset, const QString &removed, const QString &inserted)
+void NotifyTextChanged(QObject *memo, qsizetype offset, const QString &removed, const QString &inserted)
 {
     if (removed.isEmpty() && inserted.isEmpty())
         return;
@@ -242,7 +248,7 @@ void NotifyTextChanged(TMemo *memo, qsizetype offset, const QString &removed, co
     }
 }
 
-void NotifySelectionChanged(TMemo *memo, qsizetype anchor, qsizetype caret, std::pair<qsizetype, qsizetype> &reported)
+void NotifySelectionChanged(QObject *memo, qsizetype anchor, qsizetype caret, std::pair<qsizetype, qsizetype> &reported)
 {
     QAccessibleTextCursorEvent caretEvent(memo, int(caret));
     QAccessible::updateAccessibility(&caretEvent);

@@ -7,9 +7,11 @@
 #include <QString>
 #include <utility>
 
-class TMemo;
+class QObject;
 
-void NotifyTextChanged(TMemo *memo, qsizetype offset, const QString &removed, const QString &inserted);
+void NotifyTextChanged(QObject *memo, qsizetype offset, const QString &removed, const QString &inserted);
 // The caret, and the selection when it differs from the one last reported.
-void NotifySelectionChanged(TMemo *memo, qsizetype anchor, qsizetype caret,
+void NotifySelectionChanged(QObject *memo, qsizetype anchor, qsizetype caret,
                             std::pair<qsizetype, qsizetype> &reported);
+// Makes screen readers see every control that offers IAccessibleText.
+void InstallMemoAccessibility();

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QtGlobal>
+#include <qnamespace.h>
 #include <optional>
-
-#include "platform/edit/Memo.h"
 
 class QKeyEvent;
 class TTextBuffer;
+
+// Shift state of key and mouse events: Shift, Ctrl and Alt only.
+enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
+using TShiftState = unsigned;
 
 // The keys the control serves itself: caret movement (with Shift the same
 // movement extends the selection) and editing. Every other key, above all

@@ -14,6 +14,8 @@
 
 #include "platform/widgets/Font.h"
 #include "platform/files/DecodedText.h"
+#include "platform/edit/AccessibleText.h"
+#include "platform/edit/Input.h"
 #include "platform/edit/Layout.h"
 #include "platform/edit/LineIndex.h"
 #include "platform/edit/TextBuffer.h"
@@ -23,15 +25,9 @@
 class QObject;
 using TObject = QObject;
 
-// Shift state of key and mouse events: Shift, Ctrl and Alt only.
-enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
-using TShiftState = unsigned;
-
 enum TScrollStyle { ssVertical, ssBoth };
 
 class TMemo;
-struct TKeyCommand;
-enum class TEditCommand;
 
 // The edit control's content as lines. Lines are logical lines (never display
 // rows under word wrap) and are read whole.
@@ -86,7 +82,7 @@ private:
 // lengths are UTF-16 code units from 0 with a line break counting two
 // (CR LF); an offset between the halves of a surrogate pair means the start
 // of the pair.
-class TMemo : public QAbstractScrollArea {
+class TMemo : public QAbstractScrollArea, public IAccessibleText {
     Q_OBJECT
     friend class TTextBuild;
 
@@ -107,16 +103,16 @@ public:
     // Replaces everything; not undoable, so the undo history is emptied. Skipped
     // when the text is equal; marks the control modified when it changed.
     void SetText(const QString &text);
-    int GetTextLen() const;
+    int GetTextLen() const override;
     // The code units from offset to offset + length, clipped to the text;
     // reads only that range, so a search can walk the text piece by piece.
-    QString TextUnits(int offset, int length) const;
+    QString TextUnits(int offset, int length) const override;
     // The same into units, whose memory is reused when it is its own.
     void TextUnits(int offset, int length, QString &units) const;
 
-    int SelStart() const;
-    void SetSelStart(int offset);   // collapses the selection to a caret there
-    int SelLength() const;
+    int SelStart() const override;
+    void SetSelStart(int offset) override; // collapses the selection to a caret there
+    int SelLength() const override;
     void SetSelLength(int length);  // extends from SelStart, scrolls the caret into view
     QString SelText() const;
     void SetSelText(const QString &text); // replacement without undo
@@ -126,7 +122,7 @@ public:
 
     bool Modified() const { return FModified; }
     void SetModified(bool modified);
-    bool ReadOnly() const { return FReadOnly; }
+    bool ReadOnly() const override { return FReadOnly; }
     void SetReadOnly(bool readOnly);
     bool WordWrap() const { return FView.WordWrap(); }
     void SetWordWrap(bool wrap);
@@ -153,13 +149,13 @@ public:
     void PasteFromClipboard();
     void ClearSelection(); // nothing when nothing is selected
     // Selects from start to end; end -1 means the end of the text.
-    void SetSel(int start, int end);
+    void SetSel(int start, int end) override;
     // Offset of the first character of a line; -1 past the last line.
-    int LineIndex(int line) const;
+    int LineIndex(int line) const override;
     // Length of the line holding the offset, without its line break.
-    int LineLength(int offset) const;
+    int LineLength(int offset) const override;
     // Line holding the offset.
-    int LineFromChar(int offset) const;
+    int LineFromChar(int offset) const override;
     void ScrollToTop();
     // Replaces the selection (inserts at the caret when there is none) and
     // leaves the caret after the new text. With canUndo the replacement is one
@@ -192,17 +188,19 @@ public:
 
     // For the accessibility interface: the caret, the selection's ends and
     // the geometry of the text.
-    qsizetype CaretOffset() const { return FCaret; }
+    qsizetype CaretOffset() const override { return FCaret; }
     qsizetype AnchorOffset() const { return FAnchor; }
-    void Select(qsizetype anchor, qsizetype caret);
+    void Select(qsizetype anchor, qsizetype caret) override;
     // An edit asked for by an assistive tool (a screen reader, dictation):
     // the user's own, as a paste is, and refused as a paste is.
-    void ReplaceForAssistant(qsizetype from, qsizetype to, const QString &text);
-    QRect CharacterRect(qsizetype offset);
-    qsizetype OffsetAt(QPoint viewportPoint);
+    void ReplaceForAssistant(qsizetype from, qsizetype to, const QString &text) override;
+    QRect CharacterRect(qsizetype offset) override;
+    qsizetype OffsetAt(QPoint viewportPoint) override;
     // The row on the screen that holds the offset (under word wrap a part
     // of a line), as [start, end) without the line break.
-    std::pair<qsizetype, qsizetype> RowAt(qsizetype offset);
+    std::pair<qsizetype, qsizetype> RowAt(qsizetype offset) override;
+    QWidget *AccessibleWidget() override { return this; }
+    QWidget *Viewport() override { return viewport(); }
 
 protected:
     bool event(QEvent *event) override;
@@ -340,9 +338,6 @@ private:
     // Wheel turns smaller than one step, kept until they add up to one.
     QPoint FWheelRest;
 };
-
-// Makes screen readers see the control's text.
-void InstallMemoAccessibility();
 
 // A command's new text for the whole of an edit control, built in Text()
 // from the start of its building to the change that puts it in place, which

@@ -1,7 +1,8 @@
-// The edit control and input methods: the text being composed is shown
-// inline at the caret, and every caret move, click, key the input method
-// lets through, focus loss or change of the text ends the composition
-// first, so that the preedit text is only ever shown where it is composed.
+// The widget's own input-method handlers (part of TMemo, kept apart for
+// their size): the text being composed is shown inline at the caret, and
+// every caret move, click, key the input method lets through, focus loss or
+// change of the text ends the composition first, so that the preedit text
+// is only ever shown where it is composed.
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
