@@ -64,16 +64,12 @@ void Send(QObject *receiver, QEvent &event)
 
 } // namespace
 
-TEditStorm::TEditStorm(TMemo &memo) : FMemo(memo), FTold(memo.Text())
+TEditStorm::TEditStorm(TMemo &memo)
+    : FMemo(memo), FTold(memo.Text()),
+      FListener(memo, [this](qsizetype offset, qsizetype removed, QStringView inserted) {
+          FTold.replace(offset, removed, inserted.toString());
+      })
 {
-    FMemo.OnChange = [this](qsizetype offset, qsizetype removed, QStringView inserted) {
-        FTold.replace(offset, removed, inserted.toString());
-    };
-}
-
-TEditStorm::~TEditStorm()
-{
-    FMemo.OnChange = nullptr;
 }
 
 void TEditStorm::Apply(quint8 code, quint32 detail)

@@ -2,19 +2,18 @@
 
 // Drives the edit control as a user, an input method and a screen reader
 // would, one operation at a time chosen by numbers, and says what no longer
-// holds after it: the text told through OnChange (which recovery records and
+// holds after it: the text told to a change listener (which recovery records and
 // screen readers follow) is the text, and the selection lies inside it
 // without splitting a surrogate pair. Numbers come from a seeded generator in
 // the tests and from the fuzzer's input in the fuzz target.
 #include <QString>
 
-class TMemo;
+#include "ChangeListener.h"
 
 class TEditStorm {
 public:
-    // Takes over the control's OnChange; the control should be shown.
+    // Listens to the control's changes; the control should be shown.
     explicit TEditStorm(TMemo &memo);
-    ~TEditStorm();
     TEditStorm(const TEditStorm &) = delete;
     TEditStorm &operator=(const TEditStorm &) = delete;
 
@@ -35,4 +34,5 @@ private:
 
     TMemo &FMemo;
     QString FTold;
+    TChangeListener FListener;
 };

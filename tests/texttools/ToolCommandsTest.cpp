@@ -1,3 +1,4 @@
+#include "ChangeListener.h"
 #include "Fixtures.h"
 #include "ScriptedProgress.h"
 #include "platform/Dispatch.h"
@@ -60,12 +61,12 @@ TEST_F(ToolCommandsTest, WhatAWholeTextCommandLendsStaysUntilItSaysItMoves)
         EXPECT_TRUE(stillLent());
         lent = {};
     };
-    memo.OnChange = [&](qsizetype, qsizetype, QStringView inserted) {
+    const TChangeListener changes(memo, [&](qsizetype, qsizetype, QStringView inserted) {
         if (memo.BuildingText())
             EXPECT_TRUE(stillLent() && inserted.startsWith(lentUnits));
         lent = {};
         lentUnits.clear();
-    };
+    });
     memo.OnTextBuilt = [&] {
         EXPECT_TRUE(stillLent());
         lent = {};

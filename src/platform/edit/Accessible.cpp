@@ -230,8 +230,6 @@ QAccessibleInterface *MemoAccessibleFactory(const QString &, QObject *object)
     return nullptr;
 }
 
-} // namespace
-
 void NotifyTextChanged(QObject *memo, qsizetype offset, const QString &removed, const QString &inserted)
 {
     if (removed.isEmpty() && inserted.isEmpty())
@@ -246,6 +244,31 @@ void NotifyTextChanged(QObject *memo, qsizetype offset, const QString &removed, 
         QAccessibleTextUpdateEvent event(memo, int(offset), removed, inserted);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+
+class TAccessibleTextEvents : public ITextListener {
+public:
+    explicit TAccessibleTextEvents(QObject *memo) : FMemo(memo) {}
+    bool WantsTexts() const override { return QAccessible::isActive(); }
+    void TextChanged(const TTextChange &change) override
+    {
+        if (!QAccessible::isActive())
+            return;
+        // A whole new text comes shared; a small edit's units are copied.
+        const QString inserted = change.InsertedText.isNull() ? change.Inserted.toString() : change.InsertedText;
+        NotifyTextChanged(FMemo, change.Offset, change.RemovedText, inserted);
+    }
+
+private:
+    QObject *FMemo;
+};
+
+} // namespace
+
+std::unique_ptr<ITextListener> MakeAccessibleTextEvents(QObject *memo)
+{
+    return std::make_unique<TAccessibleTextEvents>(memo);
 }
 
 void NotifySelectionChanged(QObject *memo, qsizetype anchor, qsizetype caret, std::pair<qsizetype, qsizetype> &reported)

@@ -120,8 +120,9 @@ void TMemoLines::Clear()
 TMemo::TMemo(QWidget *parent) : QAbstractScrollArea(parent)
 {
     InstallMemoAccessibility();
+    FDocument.AddListener(this);
+    FDocument.AddListener(FAccessibleEvents.get());
     Lines.SetEncoding(TEncoding::AnsiOf(AnsiCodeset()));
-    FLines.Build(FBuffer.View());
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAcceptDrops(true);
@@ -143,7 +144,7 @@ QString TMemo::Text() const
 
 QStringView TMemo::TextView()
 {
-    return FBuffer.View();
+    return FDocument.View();
 }
 
 int TMemo::GetTextLen() const
@@ -173,78 +174,14 @@ void TMemo::FreezePrimarySelection()
     FPrimarySelection = nullptr;
 }
 
-void TMemo::Apply(qsizetype offset, qsizetype removed, QStringView text)
+void TMemo::TextChanging()
 {
     DropComposition();
+    // The primary selection offered keeps its text before that changes.
     FreezePrimarySelection();
-    const QString removedText = QAccessible::isActive() ? FBuffer.Read(offset, removed) : QString();
-    // Only the lines from the one holding the offset to the end of the changed
-    // text change: counting them out and in again keeps the line lengths
-    // known without measuring every line.
-    const int first = FLines.LineOf(offset);
-    if (FLineLengthsKnown)
-        CountLineLengths(first, FLines.LineOf(offset + removed), -1);
-    FBuffer.Replace(offset, removed, text);
-    FLines.Update(FBuffer, offset, removed, text.size());
-    if (OnChange)
-        OnChange(offset, removed, text);
-    if (FLineLengthsKnown)
-        CountLineLengths(first, FLines.LineOf(offset + text.size()), 1);
-    TextChanged();
-    if (QAccessible::isActive())
-        NotifyTextChanged(this, offset, removedText, text.toString());
 }
 
-void TMemo::CountLineLengths(int first, int last, int direction)
-{
-    for (int line = first; line <= last; ++line) {
-        const auto counted = FLineLengths.try_emplace(FLayout.LineLength(line), 0).first;
-        counted->second += direction;
-        if (counted->second == 0)
-            FLineLengths.erase(counted);
-    }
-}
-
-qsizetype TMemo::LongestLineLength()
-{
-    if (!FLineLengthsKnown) {
-        FLineLengths.clear();
-        CountLineLengths(0, FLines.Count() - 1, 1);
-        FLineLengthsKnown = true;
-    }
-    return FLineLengths.rbegin()->first;
-}
-
-void TMemo::ApplyWhole(QString text, TLineIndex *lines)
-{
-    FreezePrimarySelection();
-    // Screen readers are told the text removed; it is handed over, not copied.
-    const QString old = QAccessible::isActive() ? FBuffer.Release() : QString();
-    ReplaceWhole(std::move(text), old, lines);
-}
-
-void TMemo::ReplaceWhole(QString text, const QString &old, TLineIndex *lines)
-{
-    DropComposition();
-    // Shares the new text with the buffer for the screen readers' event,
-    // which ends before anything can change the buffer.
-    const QString inserted = QAccessible::isActive() ? text : QString();
-    // The old text has left the buffer when it was handed over.
-    const qsizetype removed = std::max(FBuffer.Length(), old.size());
-    FBuffer.Assign(std::move(text));
-    if (OnChange)
-        OnChange(0, removed, FBuffer.View());
-    if (lines)
-        FLines = std::move(*lines);
-    else
-        FLines.Build(FBuffer.View());
-    FLineLengthsKnown = false;
-    TextChanged();
-    if (QAccessible::isActive())
-        NotifyTextChanged(this, 0, old, inserted);
-}
-
-void TMemo::TextChanged()
+void TMemo::TextChanged(const TTextChange &)
 {
     FModified = true;
     FLayout.Invalidate();
@@ -259,13 +196,13 @@ void TMemo::TextChanged()
 void TMemo::SetText(const QString &text)
 {
     CheckCapacity(text.size());
-    if (FBuffer.View() != text)
+    if (FDocument.View() != text)
         ResetText(text);
 }
 
 void TMemo::ResetText(QString text, TLineIndex *lines)
 {
-    ApplyWhole(std::move(text), lines);
+    FDocument.ReplaceWhole(std::move(text), lines);
     FUndo.Clear();
     Select(0, 0);
     ScrollToTop();
@@ -282,34 +219,19 @@ void TMemo::ReplaceSel(const QString &text, bool canUndo)
         FUndo.Seal();
     } else {
         if (from == 0 && to == FBuffer.Length())
-            ApplyWhole(text);
+            FDocument.ReplaceWhole(text);
         else
-            Apply(from, to - from, text);
+            FDocument.Replace(from, to - from, text);
         FUndo.Clear();
         Select(from + text.size(), from + text.size());
     }
     ScrollCaretIntoView();
 }
 
-QString TMemo::Exchange(qsizetype from, qsizetype to, QString text)
-{
-    if (from == 0 && to == FBuffer.Length()) {
-        // The primary selection offered keeps its text before that leaves
-        // the buffer.
-        FreezePrimarySelection();
-        QString old = FBuffer.Release();
-        ReplaceWhole(std::move(text), old);
-        return old;
-    }
-    QString old = FBuffer.Read(from, to - from);
-    Apply(from, to - from, text);
-    return old;
-}
-
 void TMemo::ReplaceRange(qsizetype from, qsizetype to, const QString &text, TEditKind kind)
 {
     TEditStep step{from, text.size(), {}, FAnchor, FCaret};
-    step.Text = Exchange(from, to, text);
+    step.Text = FDocument.Exchange(from, to, text);
     FUndo.Record(std::move(step), kind, text);
     FAnchor = FCaret = from + text.size();
     FGoalX = -1;
@@ -333,7 +255,7 @@ void TMemo::ReplaceSelectionByUser(const QString &text, TEditKind kind)
 void TMemo::SwapStep(TEditStep &step)
 {
     const qsizetype length = step.Text.size();
-    step.Text = Exchange(step.Offset, step.Offset + step.Length, std::move(step.Text));
+    step.Text = FDocument.Exchange(step.Offset, step.Offset + step.Length, std::move(step.Text));
     step.Length = length;
 }
 
@@ -626,7 +548,7 @@ void TMemo::SyncScrollBars()
 
 int TMemo::MaxLeftX()
 {
-    const qreal widest = std::max(qreal(LongestLineLength()) * FLayout.AverageCharWidth(), FView.WidestVisibleLine());
+    const qreal widest = std::max(qreal(FDocument.LongestLineLength()) * FLayout.AverageCharWidth(), FView.WidestVisibleLine());
     // Room for the caret behind the last character.
     return std::max(0, int(std::ceil(widest)) + 1 - (FView.ViewportSize().width() - 2 * TView::Margin));
 }

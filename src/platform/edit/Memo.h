@@ -10,16 +10,15 @@
 #include <QMimeData>
 #include <QPointer>
 #include <functional>
-#include <map>
+#include <memory>
 
 #include "platform/widgets/Font.h"
 #include "platform/files/DecodedText.h"
+#include "platform/edit/Accessible.h"
 #include "platform/edit/AccessibleText.h"
 #include "platform/edit/Input.h"
 #include "platform/edit/Layout.h"
-#include "platform/edit/LineIndex.h"
-#include "platform/edit/TextBuffer.h"
-#include "platform/edit/UndoStack.h"
+#include "platform/edit/TextDocument.h"
 #include "platform/edit/View.h"
 
 class QObject;
@@ -82,7 +81,7 @@ private:
 // lengths are UTF-16 code units from 0 with a line break counting two
 // (CR LF); an offset between the halves of a surrogate pair means the start
 // of the pair.
-class TMemo : public QAbstractScrollArea, public IAccessibleText {
+class TMemo : public QAbstractScrollArea, public IAccessibleText, private ITextListener {
     Q_OBJECT
     friend class TTextBuild;
 
@@ -98,8 +97,8 @@ public:
     QStringView TextView();
     // The same view, for another thread to read until beforeChange is
     // called: once, before the text next changes or moves.
-    QStringView LendText(std::function<void()> beforeChange) { return FBuffer.Lend(std::move(beforeChange)); }
-    void EndTextLoan() { FBuffer.EndLoan(); }
+    QStringView LendText(std::function<void()> beforeChange) { return FDocument.Lend(std::move(beforeChange)); }
+    void EndTextLoan() { FDocument.EndLoan(); }
     // Replaces everything; not undoable, so the undo history is emptied. Skipped
     // when the text is equal; marks the control modified when it changed.
     void SetText(const QString &text);
@@ -170,9 +169,10 @@ public:
     std::function<void(TObject *, Qt::MouseButton, TShiftState, int, int)> OnMouseUp;
     // Local files dropped on the control, handed to the window.
     std::function<void(const QStringList &)> OnDropFiles;
-    // Every change of the text, after it is made: the units from offset that
-    // were removed, and those inserted there (valid during the call only).
-    std::function<void(qsizetype offset, qsizetype removed, QStringView inserted)> OnChange;
+    // Every change of the text is told to these after it is made (the
+    // recovery record is one), in the order they were added.
+    void AddTextListener(ITextListener *listener) { FDocument.AddListener(listener); }
+    void RemoveTextListener(ITextListener *listener) { FDocument.RemoveListener(listener); }
     // A text being built to replace the whole text (see TTextBuild): its
     // units so far as they grow, which may be read until the units next
     // move, the text grows again or the build ends; the moment before they
@@ -229,25 +229,14 @@ protected:
 
 private:
     friend class TMemoLines;
-    // The edit itself: the text, the line index and the layouts; marks the
-    // control modified. Selection and undo are the callers' part.
-    void Apply(qsizetype offset, qsizetype removed, QStringView text);
-    // Counts lines `first` to `last` into the line lengths (direction 1) or
-    // out of them (-1).
-    void CountLineLengths(int first, int last, int direction);
-    qsizetype LongestLineLength();
-    // Replaces the whole text by one that the control takes over, with its
-    // line index when the caller has built it already.
-    void ApplyWhole(QString text, TLineIndex *lines = nullptr);
-    // The same once the caller has taken the old text out of the buffer.
-    void ReplaceWhole(QString text, const QString &old, TLineIndex *lines = nullptr);
+    // The view's part of every change of the text: a composition and the
+    // primary selection end before it; the layout, the caret and the
+    // scroll bars follow it, and the control is marked modified.
+    void TextChanging() override;
+    void TextChanged(const TTextChange &change) override;
     // A new text that cannot be undone, shown from the start with the caret
     // there.
     void ResetText(QString text, TLineIndex *lines = nullptr);
-    // Replaces the units from `from` to `to` and gives back the text they
-    // held; a replacement of the whole text hands the old text over without
-    // a copy, for the undo history.
-    QString Exchange(qsizetype from, qsizetype to, QString text);
     // A replacement of the selection as one undo step of the given kind.
     void ReplaceRange(qsizetype from, qsizetype to, const QString &text, TEditKind kind);
     void ReplaceSelectionByUser(const QString &text, TEditKind kind);
@@ -279,7 +268,6 @@ private:
     void ScrollHorizontally(qreal dx);
     void ApplyScrollBarPolicies();
     void RestartCaretBlink();
-    void TextChanged();
     void SelectionChanged();
     bool ShowsSelection() const;
     // Input methods (platform/edit/InputMethod.cpp): a composition ends with
@@ -292,11 +280,15 @@ private:
     void UpdateInputMethod();
     void ShowFont(int points);
 
-    TTextBuffer FBuffer;
-    TLineIndex FLines;
+    // The text's state; the widget reads it directly and changes it only
+    // through the document.
+    TTextDocument FDocument;
+    const TTextBuffer &FBuffer = FDocument.Buffer();
+    const TLineIndex &FLines = FDocument.Lines();
+    TUndoStack &FUndo = FDocument.Undo();
+    std::unique_ptr<ITextListener> FAccessibleEvents = MakeAccessibleTextEvents(this);
     TLayout FLayout{FBuffer, FLines};
     TView FView{FLayout};
-    TUndoStack FUndo;
     qsizetype FAnchor = 0;
     qsizetype FCaret = 0;
     // The x the caret keeps while moving up and down, from the text's left
@@ -318,11 +310,6 @@ private:
     int FPreeditCursor = 0;
     // The selection screen readers were last told of, as (anchor, caret).
     std::pair<qsizetype, qsizetype> FReportedSelection{0, 0};
-    // How many lines have each length, so that the longest line is known
-    // after an edit without measuring every line; measured when the
-    // horizontal scroll bar first needs it after the whole text changed.
-    std::map<qsizetype, qsizetype> FLineLengths;
-    bool FLineLengthsKnown = false;
     QBasicTimer FCaretBlink;
     QBasicTimer FAutoScroll;
     // Mouse selection: whether the left button is down, the clicks in a

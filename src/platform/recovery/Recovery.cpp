@@ -28,9 +28,7 @@ qint64 NowMs()
 
 TRecovery::TRecovery(TMemo &memo, std::function<TRecordMeta()> describe) : FMemo(memo), FDescribe(std::move(describe))
 {
-    FMemo.OnChange = [this](qsizetype offset, qsizetype removed, QStringView inserted) {
-        Changed(offset, removed, inserted);
-    };
+    FMemo.AddTextListener(this);
     FMemo.OnTextGrown = [this](QStringView built) { TakeAhead(built); };
     FMemo.OnTextMoving = [this] { TakeAheadBack(); };
     FMemo.OnTextBuilt = [this] { AbandonAhead(); };
@@ -38,7 +36,7 @@ TRecovery::TRecovery(TMemo &memo, std::function<TRecordMeta()> describe) : FMemo
 
 TRecovery::~TRecovery()
 {
-    FMemo.OnChange = nullptr;
+    FMemo.RemoveTextListener(this);
     FMemo.OnTextGrown = nullptr;
     FMemo.OnTextMoving = nullptr;
     FMemo.OnTextBuilt = nullptr;
@@ -66,6 +64,11 @@ void TRecovery::Start(TRecordLock lock, bool takesOverRecord)
         });
     FRecording = takesOverRecord;
     FRecordFollows = false;
+}
+
+void TRecovery::TextChanged(const TTextChange &change)
+{
+    Changed(change.Offset, change.Removed, change.Inserted);
 }
 
 void TRecovery::Changed(qsizetype offset, qsizetype removed, QStringView inserted)

@@ -17,12 +17,13 @@
 #include <memory>
 #include <optional>
 
+#include "platform/edit/TextDocument.h"
 #include "platform/recovery/RecordWriter.h"
 #include "platform/recovery/RecoveryFolder.h"
 
 class TMemo;
 
-class TRecovery : public QObject {
+class TRecovery : public QObject, private ITextListener {
 public:
     // describe tells what the record must know of the document besides its text.
     TRecovery(TMemo &memo, std::function<TRecordMeta()> describe);
@@ -58,6 +59,7 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    void TextChanged(const TTextChange &change) override;
     void Changed(qsizetype offset, qsizetype removed, QStringView inserted);
     void Journal(qsizetype offset, qsizetype removed, QStringView inserted);
     void StartSnapshot(bool recordStillValid);
