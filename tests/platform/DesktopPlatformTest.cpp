@@ -27,7 +27,6 @@
 #include "platform/files/TextFile.h"
 #include "platform/Dispatch.h"
 #include "platform/Exceptions.h"
-#include "platform/files/TextFile.h"
 #include "platform/Translations.h"
 
 namespace {
