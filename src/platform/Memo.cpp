@@ -112,6 +112,19 @@ void TMemoLines::LoadFromFile(const QString &path)
     FLastLoadTextCrc = decoded.TextCrc;
 }
 
+void TMemoLines::ReloadFromFile(const QString &path, bool keepUndo)
+{
+    TDecodedFile file = ReadTextFileIn(path, TMemo::Capacity, FEncoding);
+    TDecodedText &decoded = file.Decoded;
+    TLineIndex lines;
+    lines.Adopt(std::move(file.LineStarts), decoded.Text.size());
+    FMemo.ReplaceInPlace(std::move(decoded.Text), &lines, keepUndo);
+    FEncoding = decoded.Encoding;
+    FFile = file.Identity;
+    FLastLoadUndecodableBytes = decoded.UndecodableBytes;
+    FLastLoadTextCrc = decoded.TextCrc;
+}
+
 void TMemoLines::SaveToFile(const QString &path)
 {
     FFile = WriteFileAtomically(path, EncodeText(FMemo.TextView(), FEncoding, FLineBreaks));
@@ -277,6 +290,33 @@ void TMemo::ResetText(QString text, TLineIndex *lines)
     FUndo.Clear();
     Select(0, 0);
     ScrollToTop();
+}
+
+void TMemo::ReplaceInPlace(QString text, TLineIndex *lines, bool undoable)
+{
+    const int caretLine = FLines.LineOf(FCaret);
+    const qsizetype caretColumn = FCaret - FLines.Start(caretLine);
+    const int topLine = FView.Top().Line;
+    const qreal leftX = FView.LeftX();
+    if (undoable) {
+        TEditStep step{0, text.size(), {}, FAnchor, FCaret};
+        FreezePrimarySelection();
+        step.Text = FBuffer.Release();
+        ReplaceWhole(std::move(text), step.Text, lines);
+        FUndo.Seal();
+        FUndo.Record(std::move(step), TEditKind::Other, {});
+        FUndo.Seal();
+    } else {
+        ApplyWhole(std::move(text), lines);
+        FUndo.Clear();
+    }
+    const int line = std::min(caretLine, FLines.Count() - 1);
+    const qsizetype caret = FLines.Start(line) + std::min<qsizetype>(caretColumn, FLayout.LineLength(line));
+    Select(caret, caret);
+    FView.SetTopLine(std::min(topLine, FLines.Count() - 1));
+    FView.SetLeftX(leftX);
+    SyncScrollBars();
+    viewport()->update();
 }
 
 void TMemo::ReplaceSel(const QString &text, bool canUndo)

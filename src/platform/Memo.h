@@ -53,6 +53,13 @@ public:
     // Writes the content exactly, in the document encoding and line breaks,
     // atomically.
     void SaveToFile(const QString &path);
+    // Reads the document's file again after another program changed it, in
+    // the document's encoding (ReadTextFileIn) with its line breaks kept. The
+    // caret stays on its line and column, the view on its first line. With
+    // keepUndo the old text goes into one undo step, else the undo history
+    // is emptied as by a load. Raises as LoadFromFile and then leaves the
+    // control as it was.
+    void ReloadFromFile(const QString &path, bool keepUndo);
     void Clear();
 
     // The encoding of the last file loaded; the ANSI code page before any.
@@ -244,6 +251,9 @@ private:
     // A new text that cannot be undone, shown from the start with the caret
     // there.
     void ResetText(QString text, TLineIndex *lines = nullptr);
+    // A new text for the same document, undoable or not, shown where the old
+    // one was: the caret on its line and column, the same first line.
+    void ReplaceInPlace(QString text, TLineIndex *lines, bool undoable);
     // Replaces the units from `from` to `to` and gives back the text they
     // held; a replacement of the whole text hands the old text over without
     // a copy, for the undo history.

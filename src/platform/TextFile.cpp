@@ -532,6 +532,15 @@ TFileChange FileChangeSince(const TFileIdentity &known)
     return same ? TFileChange::None : TFileChange::Modified;
 }
 
+std::optional<TFileIdentity> FileIdentityOf(const QString &path)
+{
+    const QByteArray name = NativeFileName(path);
+    struct stat status {};
+    if (::stat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return IdentityOf(path, IsSymLink(name), status);
+}
+
 qint64 MaxFileBytesForText(qint64 capacity)
 {
     return std::max(4 * capacity, 3 * capacity + 3);

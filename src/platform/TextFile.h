@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QMimeData;
 class QUrl;
@@ -47,6 +48,9 @@ enum class TFileChange {
                        // follow: another user's link in a sticky folder anyone can write to
 };
 TFileChange FileChangeSince(const TFileIdentity &known);
+// The identity of the regular file at path now, links followed; none when
+// there is none any more (removed, renamed away, or not a regular file).
+std::optional<TFileIdentity> FileIdentityOf(const QString &path);
 
 struct TFileContent {
     QByteArray Bytes;

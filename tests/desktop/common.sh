@@ -248,3 +248,28 @@ build_package() {
         { cat "$log" >&2; fail "the package was not built"; }
     package=$(tail -n 1 "$log")
 }
+
+# Another program in front: the keyboard focus leaves the program's windows
+# for the root window, and the program hears it once it has stayed away.
+leave_program() {
+    xdotool windowfocus "$(xwininfo -root | awk '/Window id:/ {print $4}')"
+    sleep 1
+}
+
+# The document's whole text as the window shows it, through the clipboard
+# (LF line breaks); everything stays selected.
+shown_text_is() {
+    keys ctrl+a ctrl+c
+    [ "$(xclip -selection clipboard -o 2>/dev/null | od -An -c)" = "$(printf "$1" | od -An -c)" ]
+}
+
+expect_shown_text() {
+    focus_window "$2" >/dev/null
+    wait_until 5 "the text \"$1\"" shown_text_is "$1"
+}
+
+# No box of the program's own comes up within a second.
+expect_no_box() {
+    sleep 1
+    ! has_window 'Scrivane' || fail "$1"
+}

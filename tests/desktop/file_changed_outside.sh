@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Another program writes the open file: the user is asked when coming back
+# to the window (or at once while it is in front), Yes shows the file's new
+# text and Ctrl+Z brings the old one back; with unsaved changes No is the
+# default and a later Save still asks before overwriting; a save of our own
+# asks nothing.
+source "$(dirname "$0")/common.sh"
+
+printf 'one\ntwo\n' >"$WORK/notes.txt"
+start_program "$WORK/notes.txt"
+focus_window 'notes.txt - Scrivane' >/dev/null
+
+# Changed while another program is in front: nothing until the user comes back.
+leave_program
+printf 'more\n' >>"$WORK/notes.txt"
+expect_no_box "a question came while another program was in front"
+focus_window 'notes.txt - Scrivane' >/dev/null
+focus_window 'Scrivane' >/dev/null
+keys Return
+wait_window_gone 'Scrivane'
+expect_shown_text 'one\ntwo\nmore\n' 'notes.txt - Scrivane'
+keys ctrl+Home ctrl+z
+expect_shown_text 'one\ntwo\n' 'notes.txt - Scrivane'
+# The old text back is an edit of the file now open: Save writes it.
+keys ctrl+s
+expect_no_box "saving the text undone was asked about"
+expect_bytes "$WORK/notes.txt" 'one\ntwo\n'
+
+# Unsaved changes, and the file changed while the window is in front: the
+# question comes at once, with No as the default answer. One question comes
+# each time the user comes back, so the user comes back first.
+leave_program
+focus_window 'notes.txt - Scrivane' >/dev/null
+keys ctrl+End
+type_text 'mine'
+printf 'theirs\n' >"$WORK/notes.txt"
+focus_window 'Scrivane' >/dev/null
+keys Return
+wait_window_gone 'Scrivane'
+expect_shown_text 'one\ntwo\nmine' 'notes.txt - Scrivane'
+expect_no_box "No was asked again without a new change"
+# Save still asks before overwriting the other program's version.
+keys ctrl+s
+focus_window 'Scrivane' >/dev/null
+keys alt+y
+wait_window_gone 'Scrivane'
+expect_bytes "$WORK/notes.txt" 'one\ntwo\nmine'
+
+# Our own save changes the file too, and asks nothing.
+focus_window 'notes.txt - Scrivane' >/dev/null
+keys ctrl+End
+type_text '!'
+keys ctrl+s
+expect_no_box "our own save was asked about"
+expect_bytes "$WORK/notes.txt" 'one\ntwo\nmine!'
+leave_program
+focus_window 'notes.txt - Scrivane' >/dev/null
+expect_no_box "our own save was asked about after coming back"
+
+choose_exit 'notes.txt - Scrivane'
+wait_program_end

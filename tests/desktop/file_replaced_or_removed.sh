@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Another program replaces the open file by renaming a new one over it, as
+# editors and version control do, then removes it: the replacement is asked
+# about each time, also after the first replacement ended the watch on the
+# old file; the removal is told once, and the text then counts as unsaved,
+# so closing asks to save it and Save writes the file anew.
+source "$(dirname "$0")/common.sh"
+
+replace_notes() {
+    printf "$1" >"$WORK/notes.new"
+    mv "$WORK/notes.new" "$WORK/notes.txt"
+}
+
+printf 'first\n' >"$WORK/notes.txt"
+start_program "$WORK/notes.txt"
+focus_window 'notes.txt - Scrivane' >/dev/null
+
+leave_program
+replace_notes 'second\n'
+expect_no_box "a question came while another program was in front"
+focus_window 'notes.txt - Scrivane' >/dev/null
+focus_window 'Scrivane' >/dev/null
+keys Return
+wait_window_gone 'Scrivane'
+expect_shown_text 'second\n' 'notes.txt - Scrivane'
+
+# Replaced again while the window is in front, after coming back.
+leave_program
+focus_window 'notes.txt - Scrivane' >/dev/null
+replace_notes 'third\n'
+focus_window 'Scrivane' >/dev/null
+keys Return
+wait_window_gone 'Scrivane'
+expect_shown_text 'third\n' 'notes.txt - Scrivane'
+
+leave_program
+rm "$WORK/notes.txt"
+focus_window 'notes.txt - Scrivane' >/dev/null
+focus_window 'Scrivane' >/dev/null
+keys Return
+wait_window_gone 'Scrivane'
+# Told once: coming back again says nothing more.
+leave_program
+focus_window 'notes.txt - Scrivane' >/dev/null
+expect_no_box "the removal was told twice"
+
+choose_exit 'notes.txt - Scrivane'
+focus_window 'Scrivane' >/dev/null
+keys alt+y
+wait_program_end
+expect_bytes "$WORK/notes.txt" 'third\n'
