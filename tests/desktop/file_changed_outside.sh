@@ -57,5 +57,25 @@ leave_program
 focus_window 'notes.txt - Scrivane' >/dev/null
 expect_no_box "our own save was asked about after coming back"
 
-choose_exit 'notes.txt - Scrivane'
+# A file that keeps growing while the window is in front: one question,
+# and after Yes no other until the user comes back.
+printf 'log\n' >"$WORK/log.txt"
+keys ctrl+o
+focus_window '打开' >/dev/null
+type_text "$WORK/log.txt"
+keys Return
+focus_window 'log.txt - Scrivane' >/dev/null
+leave_program
+focus_window 'log.txt - Scrivane' >/dev/null
+while printf 'entry\n' >>"$WORK/log.txt" 2>/dev/null; do sleep 0.2; done &
+writer=$!
+focus_window 'Scrivane' >/dev/null
+keys Return
+wait_window_gone 'Scrivane'
+expect_no_box "a growing file was asked about again before the user came back"
+expect_no_box "a growing file was asked about again before the user came back"
+kill "$writer"
+wait "$writer" 2>/dev/null || true
+
+choose_exit 'log.txt - Scrivane'
 wait_program_end
