@@ -303,9 +303,7 @@ void TMemo::ReplaceInPlace(QString text, TLineIndex *lines, bool undoable)
         FreezePrimarySelection();
         step.Text = FBuffer.Release();
         ReplaceWhole(std::move(text), step.Text, lines);
-        FUndo.Seal();
         FUndo.Record(std::move(step), TEditKind::Other, {});
-        FUndo.Seal();
     } else {
         ApplyWhole(std::move(text), lines);
         FUndo.Clear();

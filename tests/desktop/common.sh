@@ -249,10 +249,16 @@ build_package() {
     package=$(tail -n 1 "$log")
 }
 
-# Another program in front: the keyboard focus leaves the program's windows
-# for the root window, and the program hears it once it has stayed away.
+# Another program in front: a window of another program (made at the first
+# call, it lives as long as the X server) is activated through the window
+# manager, and the program hears it once the focus has stayed away.
 leave_program() {
-    xdotool windowfocus "$(xwininfo -root | awk '/Window id:/ {print $4}')"
+    if ! has_window 'Another program'; then
+        xmessage -title 'Another program' 'Another program' >/dev/null 2>&1 &
+        wait_until 10 "another program's window" has_window 'Another program'
+    fi
+    timeout 10 xdotool windowactivate --sync "$(visible_window 'Another program')" ||
+        fail "another program's window did not come to the front"
     sleep 1
 }
 

@@ -5,6 +5,9 @@
 # default and a later Save still asks before overwriting; a save of our own
 # asks nothing.
 source "$(dirname "$0")/common.sh"
+# Under a window manager, as on a desktop: it gives the focus back to the
+# window when a box over it closes.
+start_window_manager
 
 printf 'one\ntwo\n' >"$WORK/notes.txt"
 start_program "$WORK/notes.txt"

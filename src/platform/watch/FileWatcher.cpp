@@ -80,10 +80,16 @@ bool TFileWatcher::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+// A modal dialog, a progress window or an open menu is looked past once it
+// is gone; an inactive window looks when it is activated.
 void TFileWatcher::LookWhenFree()
 {
-    if (!FWindow || !FWindow->isActiveWindow() || QApplication::activeModalWidget() || !OnLook)
+    if (!FWindow || !FWindow->isActiveWindow() || !OnLook)
         return;
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        FSettle.start(SettleMs, this);
+        return;
+    }
     const bool activated = FActivationPending;
     FLookPending = false;
     FActivationPending = false;

@@ -6,8 +6,8 @@
 // an editor or a version-control checkout replaces a file by renaming a new
 // one over it, and a watch on the old file ends there. A change seen while
 // another program is in front is not told: coming back tells it. A change
-// seen while a modal dialog or a long command's progress is up waits until
-// the window is active again, so that no question ever opens inside another
+// seen while a modal dialog, a long command's progress or a menu is up
+// waits until it is gone, so that no question ever opens inside another
 // command.
 
 #include <QBasicTimer>
