@@ -17,10 +17,12 @@ namespace {
 // than undoing a reload is worth, and the history is emptied as Open does.
 constexpr qsizetype LargestReloadKeptForUndo = qsizetype(64) << 20;
 
+// The content counts where both know it.
 bool SameVersion(const TFileIdentity &a, const TFileIdentity &b)
 {
+    const bool sameContent = !a.ContentCrc || !b.ContentCrc || *a.ContentCrc == *b.ContentCrc;
     return a.Device == b.Device && a.Inode == b.Inode && a.Size == b.Size && a.ModifiedSeconds == b.ModifiedSeconds &&
-           a.ModifiedNanoseconds == b.ModifiedNanoseconds;
+           a.ModifiedNanoseconds == b.ModifiedNanoseconds && sameContent;
 }
 
 QString FileNameOf(const QString &path)
@@ -104,7 +106,7 @@ void TScrivaneForm::CheckFileChanged(bool activated)
     const TFileIdentity &known = Memo1->Lines.File();
     if (FFileName == UntitledName || known.Path != FFileName)
         return;
-    const std::optional<TFileIdentity> now = FileIdentityOf(known.Path);
+    const std::optional<TFileIdentity> now = FileIdentityOf(known.Path, known.ContentCrc.has_value());
     const TFileNotice notice = FFileNotices.Notice(FileStateSince(known, now), now, Memo1->Modified());
     switch (notice) {
     case TFileNotice::None: break;

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "platform/Checksum.h"
+
 class QMimeData;
 class QUrl;
 
@@ -35,6 +37,10 @@ struct TFileIdentity {
     qint64 ModifiedSeconds = 0;
     qint64 ModifiedNanoseconds = 0;
     uint Owner = 0;
+    // The CRC-32 of the bytes, for a small file whose identity was taken in
+    // the same tick of the file system's clock as its last write: another
+    // write in that tick leaves every field above as it was.
+    std::optional<quint32> ContentCrc;
 };
 
 // What happened to the file at known.Path since it was read or written.
@@ -50,7 +56,8 @@ enum class TFileChange {
 TFileChange FileChangeSince(const TFileIdentity &known);
 // The identity of the regular file at path now, links followed; none when
 // there is none any more (removed, renamed away, or not a regular file).
-std::optional<TFileIdentity> FileIdentityOf(const QString &path);
+// withContent adds the content's checksum, to compare with a known one.
+std::optional<TFileIdentity> FileIdentityOf(const QString &path, bool withContent);
 
 struct TFileContent {
     QByteArray Bytes;
@@ -79,6 +86,8 @@ public:
 private:
     int FFd = -1;
     TFileIdentity FIdentity;
+    // The checksum of the bytes read so far, where the identity needs it.
+    std::optional<TCrc32> FContent;
 };
 // The largest file whose text can fit in capacity UTF-16 code units, so that
 // a larger one is refused unread. The densest encodings read: GB18030, four

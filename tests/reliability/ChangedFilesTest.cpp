@@ -303,4 +303,26 @@ TEST_F(WatchedFileTest, AHugeReloadEmptiesTheUndoHistoryAsOpenDoes)
     EXPECT_FALSE(Form->Memo1->CanUndo());
 }
 
+// A write in the same tick of the file system's clock as the open leaves
+// size and time as they were: the content tells. A file last written long
+// before needs no such check.
+TEST_F(WatchedFileTest, AWriteInTheSameClockTickIsSeenByTheContent)
+{
+    WriteBytes(Path, "opened");
+    Open(Path);
+    const TFileIdentity known = Form->Memo1->Lines.File();
+    ASSERT_TRUE(known.ContentCrc);
+    WriteBytes(Path, "OPENED");
+    const timespec times[2] = {{known.ModifiedSeconds, known.ModifiedNanoseconds},
+                               {known.ModifiedSeconds, known.ModifiedNanoseconds}};
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(Path).constData(), times, 0), 0);
+    CameBack({IDYES});
+    EXPECT_EQ(Dialogs.CallsOf("MessageBox").size(), 1u);
+    EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("OPENED"));
+
+    SetModifiedTime(Path, time(nullptr) - 3600);
+    Open(Path);
+    EXPECT_FALSE(Form->Memo1->Lines.File().ContentCrc);
+}
+
 } // namespace
