@@ -113,8 +113,9 @@ void TScrivaneForm::CheckFileChanged(bool activated)
     case TFileNotice::TellGone: FileGone(); break;
     case TFileNotice::AskReload:
     case TFileNotice::AskReloadLosingChanges: {
+        // The icon of the program's other questions about its file.
         const bool losesChanges = notice == TFileNotice::AskReloadLosingChanges;
-        const unsigned flags = MB_YESNO | MB_ICONQUESTION | (losesChanges ? unsigned(MB_DEFBUTTON2) : 0u);
+        const unsigned flags = MB_YESNO | MB_ICONINFORMATION | (losesChanges ? unsigned(MB_DEFBUTTON2) : 0u);
         if (Dialogs().MessageBox(this, ReloadQuestion(FFileName, losesChanges), ProgramName, flags) == IDYES)
             ReloadFile();
         break;

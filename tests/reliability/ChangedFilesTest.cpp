@@ -193,7 +193,7 @@ TEST_F(WatchedFileTest, YesReloadsWhereTheCaretWasAndUndoBringsTheOldTextBack)
     CameBack({IDYES});
     ASSERT_EQ(Dialogs.CallsOf("MessageBox").size(), 1u);
     EXPECT_EQ(Dialogs.Calls[0].Text, Reload);
-    EXPECT_EQ(Dialogs.Calls[0].Flags, unsigned(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(Dialogs.Calls[0].Flags, unsigned(MB_YESNO | MB_ICONINFORMATION));
     EXPECT_EQ(memo.Text(), WithCrLfBreaks(QString::fromUtf8("new first line\n" + lines)));
     EXPECT_FALSE(memo.Modified());
     EXPECT_EQ(memo.CaretPos(), QPoint(3, 150));
@@ -237,7 +237,7 @@ TEST_F(WatchedFileTest, WithUnsavedChangesNoIsTheDefaultAndSaveStillAsks)
     CameBack({IDNO});
     ASSERT_EQ(Dialogs.Calls.size(), 1u);
     EXPECT_EQ(Dialogs.Calls[0].Text, Reload + LosesChanges);
-    EXPECT_EQ(Dialogs.Calls[0].Flags, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+    EXPECT_EQ(Dialogs.Calls[0].Flags, unsigned(MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2));
     EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("opened edited"));
     EXPECT_TRUE(Form->Memo1->Modified());
     // Answered: not asked again until the file changes again.
