@@ -80,8 +80,8 @@ bool TFileWatcher::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-// A modal dialog, a progress window or an open menu is looked past once it
-// is gone; an inactive window looks when it is activated.
+// The look waits while a modal dialog, a progress window or a menu is up,
+// and for an inactive window until it is activated.
 void TFileWatcher::LookWhenFree()
 {
     if (!FWindow || !FWindow->isActiveWindow() || !OnLook)
