@@ -266,6 +266,7 @@ leave_program() {
 # (LF line breaks); everything stays selected.
 shown_text_is() {
     keys ctrl+a ctrl+c
+    # shellcheck disable=SC2059
     [ "$(xclip -selection clipboard -o 2>/dev/null | od -An -c)" = "$(printf "$1" | od -An -c)" ]
 }
 

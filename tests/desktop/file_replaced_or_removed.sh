@@ -10,7 +10,9 @@ source "$(dirname "$0")/common.sh"
 # window when a box over it closes.
 start_window_manager
 
+# A new file with the bytes of a printf format renamed over notes.txt.
 replace_notes() {
+    # shellcheck disable=SC2059
     printf "$1" >"$WORK/notes.new"
     mv "$WORK/notes.new" "$WORK/notes.txt"
 }
