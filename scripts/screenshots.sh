@@ -2,9 +2,9 @@
 # Makes the README's screenshots from the real program under a private X
 # server: the main window with a document in the Chinese and the English
 # interface and under a dark theme, the Tools menu open, in both
-# interfaces the dialogs: Go To, Font, Open, About and the unsaved-changes
-# prompt, a long line under word wrap and a composition of the pinyin input
-# method; under a window manager the recent-files menu, Find, Replace, the
+# interfaces the dialogs: Go To, Font, Open, About, the unsaved-changes
+# prompt and the question about a file another program changed, a long
+# line under word wrap and a composition of the pinyin input method; under a window manager the recent-files menu, Find, Replace, the
 # not-found and Go To range boxes, Print and Page Setup. They are written
 # to docs/screenshots/.
 set -euo pipefail
@@ -78,6 +78,19 @@ shoot_dialog() {
     wait_window_gone "$caption"
 }
 
+# Another program writes the document while it has unsaved changes: the
+# question comes at once and is answered No, its default.
+shoot_file_changed() {
+    local dialog
+    focus_window '春晓.txt - Scrivane' >/dev/null
+    printf '\n' >>"$WORK/春晓.txt"
+    dialog=$(focus_window 'Scrivane')
+    sleep 1
+    import -window "$dialog" "$shots/file-changed-$1.png"
+    keys Return
+    wait_window_gone 'Scrivane'
+}
+
 # The dialogs of one interface language; their captions in that language.
 shoot_dialogs() {
     local language=$1 font=$2 open=$3 about=$4
@@ -91,6 +104,7 @@ shoot_dialogs() {
     keys End
     type_text '!'
     shoot_dialog 'Scrivane' unsaved "$language" ctrl+n Escape
+    shoot_file_changed "$language"
     choose_exit '春晓.txt - Scrivane'
     focus_window 'Scrivane' >/dev/null
     keys n

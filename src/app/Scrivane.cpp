@@ -14,6 +14,7 @@
 #include "platform/widgets/WindowFit.h"
 #include "platform/Translations.h"
 #include "platform/recovery/Recovery.h"
+#include "platform/watch/FileWatcher.h"
 #include "printing/AuxCommands.h"
 #include "search/FindDialog.h"
 
@@ -90,6 +91,7 @@ void TScrivaneForm::CreateComponents()
     ReplaceDialog1 = new TReplaceDialog(this);
     ReplaceDialog1->OnFind = [this](TObject *s) { ReplaceDialog1Find(s); };
     ReplaceDialog1->OnReplace = [this](TObject *s) { ReplaceDialog1Replace(s); };
+    StartFileWatch();
 }
 
 void TScrivaneForm::FormCreate(TObject *)

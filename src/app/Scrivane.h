@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "document/FileWatch.h"
 #include "document/RecentFiles.h"
 #include "platform/widgets/Form.h"
 #include "platform/edit/Memo.h"
@@ -13,6 +14,7 @@
 class TFindDialog;
 class TReplaceDialog;
 class TRecovery;
+class TFileWatcher;
 
 // Full path of the settings file: "Scrivane.ini" in the user's configuration
 // folder for an installed copy, else beside the executable when its folder
@@ -92,6 +94,12 @@ public:
     void ClearFilesClick(TObject *Sender);
     const TRecentFiles &RecentFileList() const { return FRecentFiles; }
 
+    // Another program's change or removal of the document's file
+    // (document/): looked at when the user comes back to the window
+    // (activated) and when the file changes while the window is in front.
+    void CheckFileChanged(bool activated);
+    void ReloadFile();
+
     // Recovery records (document/): records left by an instance that is gone
     // are offered back, then the document's own is kept while it is modified.
     void StartRecovery();
@@ -154,11 +162,16 @@ private:
     void GoToLine(TMemo *Memo);
 
     void UpdateRecentFilesMenu();
+    void StartFileWatch();
+    void WatchFile(const QString &fileName);
+    void FileGone();
 
     QString FFileName;
     TRecentFiles FRecentFiles;
     // The submenu's entries before "清空文件...", separator included.
     std::vector<TMenuItem *> FRecentFileEntries;
+    std::unique_ptr<TFileWatcher> FFileWatcher;
+    TFileNotices FFileNotices;
 };
 
 // Wraps the document in a minimal HTML page in place and shows it.

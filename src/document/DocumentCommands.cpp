@@ -127,6 +127,7 @@ void TScrivaneForm::SetFileName(const QString &fileName)
 {
     FFileName = fileName;
     setWindowTitle(QStringLiteral("%1 - %2").arg(ExtractFileName(fileName), ProgramName));
+    WatchFile(fileName);
     // Names are set by a load or a save, so the named document is the file
     // last opened or saved.
     if (fileName != UntitledName)

@@ -248,3 +248,35 @@ build_package() {
         { cat "$log" >&2; fail "the package was not built"; }
     package=$(tail -n 1 "$log")
 }
+
+# Another program in front: a window of another program (made at the first
+# call, it lives as long as the X server) is activated through the window
+# manager, and the program hears it once the focus has stayed away.
+leave_program() {
+    if ! has_window 'Another program'; then
+        xmessage -title 'Another program' 'Another program' >/dev/null 2>&1 &
+        wait_until 10 "another program's window" has_window 'Another program'
+    fi
+    timeout 10 xdotool windowactivate --sync "$(visible_window 'Another program')" ||
+        fail "another program's window did not come to the front"
+    sleep 1
+}
+
+# The document's whole text as the window shows it, through the clipboard
+# (LF line breaks); everything stays selected.
+shown_text_is() {
+    keys ctrl+a ctrl+c
+    # shellcheck disable=SC2059
+    [ "$(xclip -selection clipboard -o 2>/dev/null | od -An -c)" = "$(printf "$1" | od -An -c)" ]
+}
+
+expect_shown_text() {
+    focus_window "$2" >/dev/null
+    wait_until 5 "the text \"$1\"" shown_text_is "$1"
+}
+
+# No box of the program's own comes up within a second.
+expect_no_box() {
+    sleep 1
+    ! has_window 'Scrivane' || fail "$1"
+}

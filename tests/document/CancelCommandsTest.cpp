@@ -85,6 +85,24 @@ TEST_F(CancelCommandsTest, CancelledOpenKeepsThePreviousDocument)
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("doc.txt - Scrivane"));
 }
 
+TEST_F(CancelCommandsTest, CancelledReloadKeepsTheDocumentAndAsksAgainNextTime)
+{
+    OpenEditedDocument(QStringLiteral("first document\r\n"));
+    WriteBytes(PathOf("doc.txt"), QByteArray("\xEF\xBB\xBF") + LongText().toUtf8());
+    const TDocumentState before = StateOf(*Form);
+    Dialogs.MessageBoxAnswers = {IDYES};
+    {
+        TScriptedProgress progress(1);
+        EXPECT_FALSE(RunGuarded([&] { Form->CheckFileChanged(true); }));
+        EXPECT_EQ(progress.Titles, QStringList{QStringLiteral("Opening %1…").arg(PathOf("doc.txt"))});
+    }
+    EXPECT_TRUE(StateOf(*Form) == before);
+    // The file is still not the document's: Save asks before overwriting it.
+    Dialogs.MessageBoxAnswers = {IDNO};
+    EXPECT_FALSE(RunGuarded([&] { Form->FileSave->Click(); }));
+    EXPECT_EQ(Dialogs.CallsOf("MessageBox").size(), 2u);
+}
+
 // A file of several pieces, cancelled at every report of its reading,
 // decoding and line indexing, until the open is let through.
 TEST_F(CancelCommandsTest, OpenCancelledWhileDecodingKeepsThePreviousDocument)

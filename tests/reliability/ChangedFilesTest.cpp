@@ -2,12 +2,14 @@
 // last written to: another program wrote or replaced it, gave it to another
 // owner, or put a symbolic link in its place.
 #include <QFile>
+#include <deque>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "Reliability.h"
+#include "platform/LineBreaks.h"
 
 namespace {
 
@@ -160,6 +162,168 @@ TEST_F(ChangedFilesTest, AnotherUsersLinkInAStickySharedFolderIsRefused)
     EXPECT_EQ(Dialogs.CallsOf("MessageBox").size(), 1u);
     EXPECT_EQ(ReadBytes(victim), QByteArray("precious"));
     EXPECT_TRUE(Form->Memo1->Modified());
+}
+
+// Another program changes or removes the file while the document is open:
+// what the user is told on coming back to the window, and the reload.
+class WatchedFileTest : public ChangedFilesTest {
+protected:
+    const QString Reload = QStringLiteral("doc.txt was changed by another program.\r\nReload it?");
+    const QString LosesChanges = QStringLiteral("\r\n\r\nYour unsaved changes here would be lost.");
+
+    void CameBack(std::deque<int> answers = {})
+    {
+        Dialogs.Reset();
+        Dialogs.MessageBoxAnswers = std::move(answers);
+        RunGuarded([this] { Form->CheckFileChanged(true); });
+    }
+};
+
+TEST_F(WatchedFileTest, YesReloadsWhereTheCaretWasAndUndoBringsTheOldTextBack)
+{
+    QByteArray lines;
+    for (int i = 0; i < 200; ++i)
+        lines += "line " + QByteArray::number(i) + "\n";
+    WriteBytes(Path, lines);
+    Open(Path);
+    TMemo &memo = *Form->Memo1;
+    memo.SetSelStart(memo.LineIndex(150) + 3);
+    const int top = memo.FirstVisibleLine();
+    ASSERT_GT(top, 0);
+    WriteBytes(Path, "new first line\n" + lines);
+    CameBack({IDYES});
+    ASSERT_EQ(Dialogs.CallsOf("MessageBox").size(), 1u);
+    EXPECT_EQ(Dialogs.Calls[0].Text, Reload);
+    EXPECT_EQ(Dialogs.Calls[0].Flags, unsigned(MB_YESNO | MB_ICONINFORMATION));
+    EXPECT_EQ(memo.Text(), WithCrLfBreaks(QString::fromUtf8("new first line\n" + lines)));
+    EXPECT_FALSE(memo.Modified());
+    EXPECT_EQ(memo.CaretPos(), QPoint(3, 150));
+    EXPECT_EQ(memo.FirstVisibleLine(), top);
+    EXPECT_EQ(memo.Lines.LineBreaks(), TLineBreaks::Lf);
+    // The file is the document's now: nothing more to ask.
+    CameBack();
+    EXPECT_TRUE(Dialogs.Calls.empty());
+    memo.Undo();
+    EXPECT_EQ(memo.Text(), WithCrLfBreaks(QString::fromUtf8(lines)));
+    EXPECT_EQ(memo.SelStart(), memo.LineIndex(150) + 3);
+    EXPECT_TRUE(memo.Modified());
+}
+
+TEST_F(WatchedFileTest, AReloadKeepsTheEncodingUnlessTheFileNowNamesAnother)
+{
+    struct Case {
+        const char *name;
+        QByteArray written;
+        TEncoding::Kind encoding;
+    } cases[] = {
+        // Without its signature the file is still read as the document's UTF-8.
+        {"signature left out", "caf\xC3\xA9", TEncoding::UTF8},
+        {"now UTF-16", QByteArray("\xFF\xFE" "c\0a\0f\0\xE9\0", 10), TEncoding::UTF16LE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(Path, "\xEF\xBB\xBFold");
+        Open(Path);
+        WriteBytes(Path, c.written);
+        CameBack({IDYES});
+        EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("café"));
+        EXPECT_EQ(Form->Memo1->Lines.Encoding().kind, c.encoding);
+    }
+}
+
+TEST_F(WatchedFileTest, WithUnsavedChangesNoIsTheDefaultAndSaveStillAsks)
+{
+    OpenAndEdit();
+    WriteBytes(Path, "written by another program");
+    CameBack({IDNO});
+    ASSERT_EQ(Dialogs.Calls.size(), 1u);
+    EXPECT_EQ(Dialogs.Calls[0].Text, Reload + LosesChanges);
+    EXPECT_EQ(Dialogs.Calls[0].Flags, unsigned(MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2));
+    EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("opened edited"));
+    EXPECT_TRUE(Form->Memo1->Modified());
+    // Answered: not asked again until the file changes again.
+    CameBack();
+    EXPECT_TRUE(Dialogs.Calls.empty());
+    Dialogs.MessageBoxAnswers = {IDNO};
+    Choose(Form->FileSave);
+    EXPECT_EQ(OnlyQuestion(), ChangedPrompt.arg(Path));
+    EXPECT_EQ(ReadBytes(Path), QByteArray("written by another program"));
+}
+
+TEST_F(WatchedFileTest, TheQuestionsAreChineseInTheChineseInterface)
+{
+    TScopedLanguage chinese("zh_CN");
+    OpenAndEdit();
+    WriteBytes(Path, "written by another program");
+    CameBack({IDNO});
+    ASSERT_EQ(Dialogs.Calls.size(), 1u);
+    EXPECT_EQ(Dialogs.Calls[0].Text, QStringLiteral("doc.txt 已被其他程序更改。\r\n要重新载入它吗？\r\n\r\n"
+                                                    "你在此处未保存的更改将会丢失。"));
+    QFile::remove(Path);
+    CameBack({IDOK});
+    ASSERT_EQ(Dialogs.Calls.size(), 1u);
+    EXPECT_EQ(Dialogs.Calls[0].Text, QStringLiteral("doc.txt 已不存在：它已被其他程序删除或重命名。\r\n"
+                                                    "文本仍在此处打开；要保留它，请保存。"));
+}
+
+TEST_F(WatchedFileTest, ARemovedFileIsToldOnceAndTheTextCountsAsUnsaved)
+{
+    WriteBytes(Path, "opened");
+    Open(Path);
+    QFile::remove(Path);
+    CameBack({IDOK});
+    ASSERT_EQ(Notices().size(), 1u);
+    EXPECT_EQ(Notices()[0].Text, QStringLiteral("doc.txt no longer exists: another program removed or renamed "
+                                                "it.\r\nThe text is still open here; save it to keep it."));
+    EXPECT_TRUE(Form->Memo1->Modified());
+    CameBack();
+    EXPECT_TRUE(Dialogs.Calls.empty());
+    // Closing asks to save it; Yes writes the file anew.
+    Dialogs.MessageBoxAnswers = {IDYES};
+    Choose(Form->FileNew);
+    EXPECT_EQ(ReadBytes(Path), QByteArray("opened"));
+}
+
+TEST_F(WatchedFileTest, OurOwnSavesAskNothing)
+{
+    OpenAndEdit();
+    Choose(Form->FileSave);
+    CameBack();
+    Dialogs.SaveAnswers = {PathOf("copy.txt")};
+    Choose(Form->FileSaveAs);
+    CameBack();
+    EXPECT_TRUE(Dialogs.CallsOf("MessageBox").empty());
+}
+
+TEST_F(WatchedFileTest, AHugeReloadEmptiesTheUndoHistoryAsOpenDoes)
+{
+    OpenAndEdit();
+    WriteBytes(Path, "other");
+    Form->Memo1->Lines.ReloadFromFile(Path, false);
+    EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("other"));
+    EXPECT_FALSE(Form->Memo1->CanUndo());
+}
+
+// A write in the same tick of the file system's clock as the open leaves
+// size and time as they were: the content tells. A file last written long
+// before needs no such check.
+TEST_F(WatchedFileTest, AWriteInTheSameClockTickIsSeenByTheContent)
+{
+    WriteBytes(Path, "opened");
+    Open(Path);
+    const TFileIdentity known = Form->Memo1->Lines.File();
+    ASSERT_TRUE(known.ContentCrc);
+    WriteBytes(Path, "OPENED");
+    const timespec times[2] = {{known.ModifiedSeconds, known.ModifiedNanoseconds},
+                               {known.ModifiedSeconds, known.ModifiedNanoseconds}};
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(Path).constData(), times, 0), 0);
+    CameBack({IDYES});
+    EXPECT_EQ(Dialogs.CallsOf("MessageBox").size(), 1u);
+    EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("OPENED"));
+
+    SetModifiedTime(Path, time(nullptr) - 3600);
+    Open(Path);
+    EXPECT_FALSE(Form->Memo1->Lines.File().ContentCrc);
 }
 
 } // namespace

@@ -278,6 +278,34 @@ TEST_F(RecoveryTest, ChangesToAnOpenedFileAreRecordedOnACopyOfItAndComeBackExact
     }
 }
 
+// A reload is a change like any other: the record goes with the changes it
+// replaced, as after Open, and undoing the reload records them again. A
+// removed file's text is recorded at once: it is then the only copy.
+TEST_F(RecoveryTest, AReloadAndARemovedFileKeepTheRecordWithTheDocument)
+{
+    Form->StartRecovery();
+    OpenFileIn("en_US", "opened\n");
+    const QString edited = QStringLiteral("opened\r\nedited");
+    Type(QStringLiteral("edited"));
+    ASSERT_TRUE(RecordHolds(edited));
+    WriteBytes(PathOf("doc.txt"), "written by another program\n");
+    Dialogs.MessageBoxAnswers = {IDYES};
+    RunGuarded([this] { Form->CheckFileChanged(true); });
+    EXPECT_TRUE(NoRecordLeft());
+    Form->Memo1->Undo();
+    ASSERT_TRUE(RecordHolds(edited));
+    Choose(Form->FileSave);
+    EXPECT_TRUE(NoRecordLeft());
+    QFile::remove(PathOf("doc.txt"));
+    Dialogs.MessageBoxAnswers = {IDOK};
+    RunGuarded([this] { Form->CheckFileChanged(true); });
+    ASSERT_TRUE(RecordHolds(edited));
+    Kill();
+    Restart({IDYES});
+    EXPECT_EQ(Form->Memo1->Text(), edited);
+    EXPECT_EQ(Form->FileName(), PathOf("doc.txt"));
+}
+
 // After a save the file holds the text as written: the next record stands on
 // it when it reads back as exactly that text, and copies the text otherwise.
 TEST_F(RecoveryTest, AfterASaveTheRecordStandsOnTheFileOnlyWhenItReadsBackAsTheText)

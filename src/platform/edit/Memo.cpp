@@ -109,6 +109,18 @@ void TMemoLines::Adopt(TDecodedFile file)
     FLastLoadTextCrc = decoded.TextCrc;
 }
 
+void TMemoLines::AdoptInPlace(TDecodedFile file, bool keepUndo)
+{
+    TDecodedText &decoded = file.Decoded;
+    TLineIndex lines;
+    lines.Adopt(std::move(file.LineStarts), decoded.Text.size());
+    FMemo.ReplaceInPlace(std::move(decoded.Text), &lines, keepUndo);
+    FEncoding = decoded.Encoding;
+    FFile = file.Identity;
+    FLastLoadUndecodableBytes = decoded.UndecodableBytes;
+    FLastLoadTextCrc = decoded.TextCrc;
+}
+
 void TMemoLines::Clear()
 {
     FMemo.SetText(QString());
@@ -206,6 +218,29 @@ void TMemo::ResetText(QString text, TLineIndex *lines)
     FUndo.Clear();
     Select(0, 0);
     ScrollToTop();
+}
+
+void TMemo::ReplaceInPlace(QString text, TLineIndex *lines, bool undoable)
+{
+    const int caretLine = FLines.LineOf(FCaret);
+    const qsizetype caretColumn = FCaret - FLines.Start(caretLine);
+    const int topLine = FView.Top().Line;
+    const qreal leftX = FView.LeftX();
+    if (undoable) {
+        TEditStep step{0, text.size(), {}, FAnchor, FCaret};
+        step.Text = FDocument.ReplaceWhole(std::move(text), lines, true);
+        FUndo.Record(std::move(step), TEditKind::Other, {});
+    } else {
+        FDocument.ReplaceWhole(std::move(text), lines);
+        FUndo.Clear();
+    }
+    const int line = std::min(caretLine, FLines.Count() - 1);
+    const qsizetype caret = FLines.Start(line) + std::min<qsizetype>(caretColumn, FLayout.LineLength(line));
+    Select(caret, caret);
+    FView.SetTopLine(std::min(topLine, FLines.Count() - 1));
+    FView.SetLeftX(leftX);
+    SyncScrollBars();
+    viewport()->update();
 }
 
 void TMemo::ReplaceSel(const QString &text, bool canUndo)

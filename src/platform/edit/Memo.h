@@ -48,8 +48,17 @@ public:
     // Writes the content exactly, in the document encoding and line breaks,
     // atomically. (Defined with the files it writes.)
     void SaveToFile(const QString &path);
+    // Reads the document's file again after another program changed it, in
+    // the document's encoding (ReadTextFileIn) with its line breaks kept. The
+    // caret stays on its line and column, the view on its first line. With
+    // keepUndo the old text goes into one undo step, else the undo history
+    // is emptied as by a load. Raises as LoadFromFile and then leaves the
+    // control as it was. (Defined with the files it reads.)
+    void ReloadFromFile(const QString &path, bool keepUndo);
     // Takes over a file's decoded text as the whole content, not undoable.
     void Adopt(TDecodedFile file);
+    // Takes over a new decoded text of the same file, as ReloadFromFile.
+    void AdoptInPlace(TDecodedFile file, bool keepUndo);
     void Clear();
 
     // The encoding of the last file loaded; the ANSI code page before any.
@@ -237,6 +246,9 @@ private:
     // A new text that cannot be undone, shown from the start with the caret
     // there.
     void ResetText(QString text, TLineIndex *lines = nullptr);
+    // A new text for the same document, undoable or not, shown where the old
+    // one was: the caret on its line and column, the same first line.
+    void ReplaceInPlace(QString text, TLineIndex *lines, bool undoable);
     // A replacement of the selection as one undo step of the given kind.
     void ReplaceRange(qsizetype from, qsizetype to, const QString &text, TEditKind kind);
     void ReplaceSelectionByUser(const QString &text, TEditKind kind);

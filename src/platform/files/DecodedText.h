@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/files/Encoding.h"
@@ -21,6 +22,10 @@ struct TFileIdentity {
     qint64 ModifiedSeconds = 0;
     qint64 ModifiedNanoseconds = 0;
     uint Owner = 0;
+    // The CRC-32 of the bytes, for a small file whose identity was taken in
+    // the same tick of the file system's clock as its last write: another
+    // write in that tick leaves every field above as it was.
+    std::optional<quint32> ContentCrc;
 };
 
 struct TDecodedText {

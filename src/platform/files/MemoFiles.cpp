@@ -16,6 +16,11 @@ void TMemoLines::LoadFromFile(const QString &path)
     Adopt(ReadTextFile(path, TMemo::Capacity, AnsiCodeset(), LegacyCodeset()));
 }
 
+void TMemoLines::ReloadFromFile(const QString &path, bool keepUndo)
+{
+    AdoptInPlace(ReadTextFileIn(path, TMemo::Capacity, FEncoding), keepUndo);
+}
+
 void TMemoLines::SaveToFile(const QString &path)
 {
     FFile = WriteFileAtomically(path, EncodeText(FMemo.TextView(), FEncoding, FLineBreaks));

@@ -99,7 +99,26 @@ TFileIdentity IdentityOf(const QString &path, bool isSymLink, const struct stat 
             qint64(status.st_size),
             qint64(status.st_mtim.tv_sec),
             qint64(status.st_mtim.tv_nsec),
-            uint(status.st_uid)};
+            uint(status.st_uid),
+            std::nullopt};
+}
+
+// Modification times go in ticks of the file system's clock: a few
+// milliseconds on ext4, up to two seconds on FAT. Only a small file's bytes
+// are checked, since they are read again whenever the file is looked at.
+constexpr qint64 ClockTickNanoseconds = 2'000'000'000;
+constexpr qint64 LargestContentChecked = 1 << 20;
+
+// Whether another write could follow unseen by the identity's fields: the
+// identity is taken within a tick of the last write (or the file's time is
+// ahead of the clock).
+bool NeedsContentCheck(const TFileIdentity &identity)
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 age = (qint64(now.tv_sec) - identity.ModifiedSeconds) * 1'000'000'000 +
+                       (qint64(now.tv_nsec) - identity.ModifiedNanoseconds);
+    return identity.Size <= LargestContentChecked && age < ClockTickNanoseconds;
 }
 
 bool IsSymLink(const QByteArray &name)
@@ -441,6 +460,21 @@ TFileChange FileChangeSince(const TFileIdentity &known)
     return same ? TFileChange::None : TFileChange::Modified;
 }
 
+std::optional<TFileIdentity> FileIdentityOf(const QString &path, bool withContent)
+{
+    const QByteArray name = NativeFileName(path);
+    struct stat status {};
+    if (::stat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    TFileIdentity identity = IdentityOf(path, IsSymLink(name), status);
+    if (withContent && identity.Size <= LargestContentChecked)
+        try {
+            identity.ContentCrc = Crc32(ReadFileBytes(path));
+        } catch (const Exception &) { // gone meanwhile: the next look sees it
+        }
+    return identity;
+}
+
 qint64 MaxFileBytesForText(qint64 capacity)
 {
     return std::max(4 * capacity, 3 * capacity + 3);
@@ -468,6 +502,8 @@ TFileReader::TFileReader(const QString &path, qint64 maxBytes)
         FailOpen(path, errno);
     check();
     FIdentity = IdentityOf(path, IsSymLink(name), status);
+    if (NeedsContentCheck(FIdentity))
+        FContent.emplace();
     FFd = fd.Release();
 }
 
@@ -485,6 +521,11 @@ qsizetype TFileReader::Read(char *buffer, qsizetype size)
             continue;
         if (got < 0)
             FailOpen(FIdentity.Path, errno);
+        if (FContent) {
+            FContent->Add(QByteArrayView(buffer, got));
+            if (got == 0)
+                FIdentity.ContentCrc = FContent->Value();
+        }
         return got;
     }
 }
@@ -493,12 +534,16 @@ void TFileReader::Rewind()
 {
     if (::lseek(FFd, 0, SEEK_SET) != 0)
         FailOpen(FIdentity.Path, errno);
+    if (FContent) {
+        FContent.emplace();
+        FIdentity.ContentCrc.reset();
+    }
 }
 
 TFileContent ReadFileContent(const QString &path, qint64 maxBytes)
 {
     TFileReader file(path, maxBytes);
-    TFileContent content{{}, file.Identity()};
+    TFileContent content;
     const qint64 size = file.Identity().Size;
     QByteArray &bytes = content.Bytes;
     // The size is a hint: a /proc file says 0, a growing file says too little.
@@ -519,6 +564,7 @@ TFileContent ReadFileContent(const QString &path, qint64 maxBytes)
     if (used > maxBytes)
         throw EOutOfResources(CapacityMessage);
     bytes.truncate(used);
+    content.Identity = file.Identity();
     return content;
 }
 
@@ -545,6 +591,8 @@ TFileIdentity WriteFileAtomically(const QString &path, QByteArrayView prefix, QB
         FailCreate(path, errno);
     TFileIdentity identity = ReplaceFile(path, target, exists ? &old : nullptr, prefix, body);
     identity.IsSymLink = target != name;
+    if (NeedsContentCheck(identity))
+        identity.ContentCrc = TCrc32().Add(prefix).Add(body).Value();
     return identity;
 }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "platform/FileNames.h"
+#include "platform/files/Checksum.h"
 #include "platform/files/DecodedText.h"
 
 // What happened to the file at known.Path since it was read or written.
@@ -19,6 +20,10 @@ enum class TFileChange {
                        // follow: another user's link in a sticky folder anyone can write to
 };
 TFileChange FileChangeSince(const TFileIdentity &known);
+// The identity of the regular file at path now, links followed; none when
+// there is none any more (removed, renamed away, or not a regular file).
+// withContent adds the content's checksum, to compare with a known one.
+std::optional<TFileIdentity> FileIdentityOf(const QString &path, bool withContent);
 
 struct TFileContent {
     QByteArray Bytes;
@@ -47,6 +52,8 @@ public:
 private:
     int FFd = -1;
     TFileIdentity FIdentity;
+    // The checksum of the bytes read so far, where the identity needs it.
+    std::optional<TCrc32> FContent;
 };
 // The largest file whose text can fit in capacity UTF-16 code units, so that
 // a larger one is refused unread. The densest encodings read: GB18030, four

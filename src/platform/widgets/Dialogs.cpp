@@ -53,6 +53,16 @@ QMessageBox::StandardButtons ButtonsOf(unsigned flags)
     }
 }
 
+QMessageBox::StandardButton SecondButtonOf(unsigned flags)
+{
+    switch (flags & 0xF) {
+    case MB_OKCANCEL: return QMessageBox::Cancel;
+    case MB_YESNOCANCEL:
+    case MB_YESNO: return QMessageBox::No;
+    default: return QMessageBox::Ok;
+    }
+}
+
 } // namespace
 
 IDialogs &Dialogs()
@@ -101,6 +111,8 @@ std::unique_ptr<QMessageBox> CreateMessageBox(QWidget *owner, const QString &tex
 {
     auto box = std::make_unique<QMessageBox>(IconOf(flags), caption, DisplayLines(text), ButtonsOf(flags), owner);
     box->setTextFormat(Qt::PlainText);
+    if (flags & MB_DEFBUTTON2)
+        box->setDefaultButton(SecondButtonOf(flags));
     // A path in a message, such as the help page's, can be copied.
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // The box sizes itself to its contents when shown; a spacer below them

@@ -455,6 +455,17 @@ QByteArray HeadOf(const TByteSource &source)
     return head;
 }
 
+TByteSource SourceOf(TFileReader &file)
+{
+    return {[&file](char *buffer, qsizetype size) { return file.Read(buffer, size); }, [&file] { file.Rewind(); },
+            file.Identity().Size};
+}
+
+bool StartsWithSignature(const QByteArray &head)
+{
+    return head.startsWith("\xEF\xBB\xBF") || head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF");
+}
+
 } // namespace
 
 TDecodedText DecodeTextInPieces(const TByteSource &source, const QString &ansiCodeset, const QString &legacyCodeset,
@@ -484,11 +495,25 @@ TDecodedFile ReadTextFile(const QString &path, qint64 capacity, const QString &a
                           const QString &legacyCodeset)
 {
     TFileReader file(path, MaxFileBytesForText(capacity));
-    const TByteSource source{[&](char *buffer, qsizetype size) { return file.Read(buffer, size); },
-                             [&] { file.Rewind(); }, file.Identity().Size};
+    const TByteSource source = SourceOf(file);
     TDecodedFile result;
     result.Decoded = DecodeTextInPieces(source, ansiCodeset, legacyCodeset, capacity, TextPieceLength,
                                         &result.LineStarts);
+    result.Identity = file.Identity();
+    return result;
+}
+
+TDecodedFile ReadTextFileIn(const QString &path, qint64 capacity, const TEncoding &encoding)
+{
+    TFileReader file(path, MaxFileBytesForText(capacity));
+    const TByteSource source = SourceOf(file);
+    TDecodedFile result;
+    if (StartsWithSignature(HeadOf(source))) {
+        result.Decoded = DecodeTextInPieces(source, encoding.Codeset, {}, capacity, TextPieceLength, &result.LineStarts);
+    } else {
+        const TReadOptions options{capacity, TextPieceLength, &result.LineStarts};
+        result.Decoded = Decoded(ReadIn(encoding, source, 0, options), encoding, options);
+    }
     result.Identity = file.Identity();
     return result;
 }

@@ -43,3 +43,7 @@ TDecodedText DecodeTextInPieces(const TByteSource &source, const QString &ansiCo
 // ReadFileContent refuses and a text of more than capacity code units.
 TDecodedFile ReadTextFile(const QString &path, qint64 capacity, const QString &ansiCodeset,
                           const QString &legacyCodeset);
+// The same for a file read again into its document: in the document's
+// encoding, without guessing again, unless the file now starts with a
+// signature, which names its encoding.
+TDecodedFile ReadTextFileIn(const QString &path, qint64 capacity, const TEncoding &encoding);
