@@ -10,9 +10,9 @@
 #include "platform/files/InPlaceWriteGuard.h"
 #include "platform/files/TextFile.h"
 #include "platform/Translations.h"
-#include "platform/files/codec/Utf8Instead.h"
+#include "platform/widgets/Utf8Instead.h"
 #include "platform/recovery/Recovery.h"
-#include "platform/widgets/progress/Progress.h"
+#include "platform/progress/Progress.h"
 
 namespace {
 

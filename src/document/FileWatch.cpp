@@ -6,7 +6,7 @@
 #include "platform/widgets/Dialogs.h"
 #include "platform/Dispatch.h"
 #include "platform/Translations.h"
-#include "platform/widgets/progress/Progress.h"
+#include "platform/progress/Progress.h"
 #include "platform/recovery/Recovery.h"
 #include "platform/watch/FileWatcher.h"
 

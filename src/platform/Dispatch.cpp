@@ -5,7 +5,7 @@
 
 #include "platform/widgets/Dialogs.h"
 #include "platform/Exceptions.h"
-#include "platform/widgets/progress/Progress.h"
+#include "platform/progress/Progress.h"
 
 const char16_t *const ApplicationTitle = u"Scrivane";
 

@@ -4,7 +4,7 @@
 #include "app/Scrivane.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Printer.h"
-#include "platform/widgets/progress/Progress.h"
+#include "platform/progress/Progress.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/edit/Memo.h"
-#include "platform/widgets/progress/Progress.h"
+#include "platform/progress/Progress.h"
 
 namespace {
 

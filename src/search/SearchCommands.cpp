@@ -2,7 +2,7 @@
 
 #include "app/Scrivane.h"
 #include "platform/widgets/Dialogs.h"
-#include "platform/widgets/progress/Progress.h"
+#include "platform/progress/Progress.h"
 #include "search/FindDialog.h"
 #include "search/Search.h"
 

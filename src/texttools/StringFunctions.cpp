@@ -5,12 +5,12 @@
 
 #include "platform/files/TextFile.h"
 #include "platform/widgets/Dialogs.h"
-#include "platform/files/codec/Utf8Instead.h"
+#include "platform/widgets/Utf8Instead.h"
 #include "platform/Dispatch.h"
 #include "platform/edit/Memo.h"
 #include "platform/System.h"
 #include "platform/files/TextCodec.h"
-#include "platform/widgets/progress/Progress.h"
+#include "platform/progress/Progress.h"
 
 TStringFunction *StringFunction = nullptr;
 

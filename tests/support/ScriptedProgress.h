@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/widgets/progress/Progress.h"
+#include "platform/progress/Progress.h"
 
 // While it lives, long commands show their progress at once and on every
 // step, in a window that records its titles and cancels at the update the

@@ -10,7 +10,7 @@
 #include "platform/files/codec/ByteEscapes.h"
 #include "platform/files/codec/CodePage.h"
 #include "platform/files/codec/PieceDecoding.h"
-#include "platform/widgets/progress/Progress.h"
+#include "platform/progress/Progress.h"
 
 namespace {
 

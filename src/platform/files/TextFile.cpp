@@ -17,7 +17,7 @@
 #include "platform/Exceptions.h"
 #include "platform/files/InPlaceWriteGuard.h"
 #include "platform/Translations.h"
-#include "platform/widgets/progress/Progress.h"
+#include "platform/progress/Progress.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/Exceptions.h"
 #include "platform/files/TextFile.h"
 #include "platform/Translations.h"
-#include "platform/widgets/progress/Progress.h"
+#include "platform/progress/Progress.h"
 
 TPrinter::TPrinter() : FDevice(QPrinter::HighResolution) {}
 

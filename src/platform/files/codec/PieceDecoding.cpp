@@ -15,7 +15,7 @@
 #include "platform/files/TextFile.h"
 #include "platform/files/codec/ByteEscapes.h"
 #include "platform/files/codec/CodePage.h"
-#include "platform/widgets/progress/Progress.h"
+#include "platform/progress/Progress.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/widgets/progress/Progress.h"
+#include "platform/progress/Progress.h"
 
 #include <QApplication>
 #include <QDialog>

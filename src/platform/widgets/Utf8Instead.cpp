@@ -1,4 +1,4 @@
-#include "platform/files/codec/Utf8Instead.h"
+#include "platform/widgets/Utf8Instead.h"
 
 #include "platform/widgets/Dialogs.h"
 #include "platform/Dispatch.h"

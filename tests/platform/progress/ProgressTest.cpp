@@ -9,7 +9,7 @@
 #include "ScriptedProgress.h"
 #include "platform/Dispatch.h"
 #include "platform/Translations.h"
-#include "platform/widgets/progress/Progress.h"
+#include "platform/progress/Progress.h"
 
 namespace {
 
