@@ -5,7 +5,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
-#include "platform/files/TextFile.h"
+#include "platform/FileNames.h"
 #include "platform/Translations.h"
 
 namespace {

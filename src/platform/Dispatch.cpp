@@ -7,8 +7,6 @@
 #include "platform/Exceptions.h"
 #include "platform/progress/Progress.h"
 
-const char16_t *const ApplicationTitle = u"Scrivane";
-
 void ShowErrorBox(const QString &message)
 {
     Dialogs().MessageBox(nullptr, message, QString::fromUtf16(ApplicationTitle), MB_ICONERROR | MB_OK);
@@ -31,18 +29,4 @@ bool RunGuarded(const std::function<void()> &handler)
         ShowErrorBox(QString::fromLocal8Bit(e.what()));
     }
     return false;
-}
-
-TModalCursor::TModalCursor()
-{
-    while (const QCursor *cursor = QGuiApplication::overrideCursor()) {
-        FLifted.push_back(*cursor);
-        QGuiApplication::restoreOverrideCursor();
-    }
-}
-
-TModalCursor::~TModalCursor()
-{
-    for (auto cursor = FLifted.rbegin(); cursor != FLifted.rend(); ++cursor)
-        QGuiApplication::setOverrideCursor(*cursor);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QCursor>
 #include <QString>
 #include <functional>
-#include <vector>
+
+#include "platform/ModalCursor.h"
+#include "platform/Translations.h"
 
 // The one guarded dispatch of every event handler: an exception becomes the
 // standard error box (error icon, its message, caption "Scrivane"), the
@@ -16,19 +17,3 @@ bool RunGuarded(const std::function<void()> &handler);
 
 // The standard error box for a message.
 void ShowErrorBox(const QString &message);
-
-// The application title used as the caption of the program's own boxes.
-extern const char16_t *const ApplicationTitle;
-
-// Lifts every busy cursor while a modal dialog is up, so the user sees the
-// dialog's own cursors, and puts them back afterwards.
-class TModalCursor {
-public:
-    TModalCursor();
-    ~TModalCursor();
-    TModalCursor(const TModalCursor &) = delete;
-    TModalCursor &operator=(const TModalCursor &) = delete;
-
-private:
-    std::vector<QCursor> FLifted;
-};

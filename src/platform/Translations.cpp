@@ -105,3 +105,5 @@ QString SystemErrorReason(int error)
         return *found;
     return ChineseLibraryReason(error);
 }
+
+const char16_t *const ApplicationTitle = u"Scrivane";

@@ -21,3 +21,6 @@ QTranslator *InstallQtTranslations(QObject *owner);
 // language: the C library's English wording, or a Chinese one. Open and
 // save errors carry it after their own quoted format.
 QString SystemErrorReason(int error);
+
+// The application title used as the caption of the program's own boxes.
+extern const char16_t *const ApplicationTitle;

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/Dispatch.h"
+#include "platform/ModalCursor.h"
 #include "platform/Translations.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "platform/Dispatch.h"
+#include "platform/ModalCursor.h"
 #include "platform/widgets/FontDialog.h"
 #include "platform/Translations.h"
 
