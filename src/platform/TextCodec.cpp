@@ -21,6 +21,9 @@ bool IsUtf8Name(const QString &codeset)
            codeset.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0;
 }
 
+const QString Utf16LeName = QStringLiteral("UTF-16LE");
+const QString Utf16BeName = QStringLiteral("UTF-16BE");
+
 // ---------------------------------------------------------------------------
 // Encoding: every escape becomes its byte again.
 
@@ -92,6 +95,10 @@ bool AppendEncoded(QByteArray &bytes, QStringView text, const TEncoding &encodin
     }
     if (IsUtf8Name(encoding.Codeset)) {
         AppendUtf8(bytes, text);
+        return true;
+    }
+    if (IsUtf16Encoding(encoding)) {
+        AppendUtf16(bytes, text, IsBigEndianUtf16(encoding));
         return true;
     }
     return AppendInCodePage(bytes, text, encoding.Codeset) < 0;
@@ -207,6 +214,24 @@ QByteArray EncodeText(QStringView text, const TEncoding &encoding, TLineBreaks l
 bool IsUtf8Encoding(const TEncoding &encoding)
 {
     return encoding.kind == TEncoding::UTF8 || (encoding.kind == TEncoding::Ansi && IsUtf8Name(encoding.Codeset));
+}
+
+TEncoding Utf16WithoutSignature(bool bigEndian)
+{
+    return TEncoding::AnsiOf(bigEndian ? Utf16BeName : Utf16LeName);
+}
+
+bool IsUtf16Encoding(const TEncoding &encoding)
+{
+    return encoding.kind == TEncoding::UTF16LE || encoding.kind == TEncoding::UTF16BE ||
+           (encoding.kind == TEncoding::Ansi && (encoding.Codeset.compare(Utf16LeName, Qt::CaseInsensitive) == 0 ||
+                                                 encoding.Codeset.compare(Utf16BeName, Qt::CaseInsensitive) == 0));
+}
+
+bool IsBigEndianUtf16(const TEncoding &encoding)
+{
+    return encoding.kind == TEncoding::UTF16BE ||
+           (encoding.kind == TEncoding::Ansi && encoding.Codeset.compare(Utf16BeName, Qt::CaseInsensitive) == 0);
 }
 
 QByteArray SignatureOf(const TEncoding &encoding)

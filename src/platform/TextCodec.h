@@ -6,8 +6,9 @@
 #include "platform/Exceptions.h"
 
 // The encoding of a text file: chosen on load by its signature, kept for
-// saving. Ansi is the system code page (Codeset, an iconv name), written
-// without a signature.
+// saving. Ansi is text without a signature in Codeset, an iconv name: the
+// system code page, the code page guessed for a file that is not UTF-8, or
+// UTF-16 recognised by its zero bytes ("UTF-16LE", "UTF-16BE").
 struct TEncoding {
     enum Kind { Ansi, UTF8, UTF16LE, UTF16BE };
     Kind kind = Ansi;
@@ -38,9 +39,11 @@ struct TDecodedText {
 
 // Picks the encoding by signature (EF BB BF, FF FE, FE FF, else the code page
 // ansiCodeset), decodes, and turns every CR LF, lone LF and lone CR into CR LF.
-// In a UTF-8 code page, a file without signature that is not valid UTF-8 is
-// read in legacyCodeset (the code page of the user's language) when fewer of
-// its bytes are undecodable there; that code page is then its encoding.
+// Given legacyCodeset (the code page of the user's language), a file without
+// signature is guessed (platform/codec/Detect.h): UTF-16 by its zero bytes;
+// in a UTF-8 code page, one that is not valid UTF-8 is read in legacyCodeset
+// when fewer of its bytes are undecodable there; that code page is then its
+// encoding. Without legacyCodeset nothing is guessed.
 TDecodedText DecodeText(const QByteArray &bytes, const QString &ansiCodeset, const QString &legacyCodeset = {});
 
 // The bytes of a file holding text in the encoding, signature first, every
@@ -72,6 +75,12 @@ QString WithCrLfBreaks(const QString &text);
 
 // Whether the encoding stores text as UTF-8 (with or without a signature).
 bool IsUtf8Encoding(const TEncoding &encoding);
+// UTF-16 without a signature, as a file recognised by its zero bytes has it.
+TEncoding Utf16WithoutSignature(bool bigEndian);
+// Whether the encoding stores text as UTF-16 (with or without a signature),
+// and whether big-endian.
+bool IsUtf16Encoding(const TEncoding &encoding);
+bool IsBigEndianUtf16(const TEncoding &encoding);
 // The signature written before text in the encoding; none for a code page.
 QByteArray SignatureOf(const TEncoding &encoding);
 

@@ -12,6 +12,7 @@
 #include "platform/PageWarmer.h"
 #include "platform/codec/ByteEscapes.h"
 #include "platform/codec/CodePage.h"
+#include "platform/codec/Detect.h"
 #include "platform/progress/Progress.h"
 
 namespace {
@@ -148,8 +149,8 @@ std::unique_ptr<TCodePageDecoder> DecoderOf(const TEncoding &encoding)
 {
     if (IsUtf8Encoding(encoding))
         return std::make_unique<TUtf8Decoder>();
-    if (encoding.kind != TEncoding::Ansi)
-        return std::make_unique<TUtf16Decoder>(encoding.kind == TEncoding::UTF16BE);
+    if (IsUtf16Encoding(encoding))
+        return std::make_unique<TUtf16Decoder>(IsBigEndianUtf16(encoding));
     if (const TCodePage *page = CodePageOf(encoding.Codeset))
         return page->PieceDecoder();
     return std::make_unique<TAsciiDecoder>();
@@ -437,19 +438,19 @@ TDecodedText DecodeUnsigned(const TByteSource &source, const TEncoding &ansi, co
     return Decoded(std::move(inLegacy), legacy, options);
 }
 
-// The first bytes, for the signature.
-QByteArray HeadOf(const TByteSource &source)
+// The first bytes, for the signature and the guess of the encoding.
+QByteArray SampleOf(const TByteSource &source)
 {
     source.Rewind();
-    QByteArray head(3, Qt::Uninitialized);
+    QByteArray sample(qsizetype(std::min<qint64>(DetectionSampleLength, source.Size + 4)), Qt::Uninitialized);
     qsizetype used = 0;
-    while (used < head.size())
-        if (const qsizetype got = source.Read(head.data() + used, head.size() - used))
+    while (used < sample.size())
+        if (const qsizetype got = source.Read(sample.data() + used, sample.size() - used))
             used += got;
         else
             break;
-    head.truncate(used);
-    return head;
+    sample.truncate(used);
+    return sample;
 }
 
 } // namespace
@@ -458,19 +459,23 @@ TDecodedText DecodeTextInPieces(const TByteSource &source, const QString &ansiCo
                                 qint64 capacity, qsizetype pieceLength, std::vector<std::uint32_t> *lineStarts)
 {
     const TReadOptions options{capacity, pieceLength, lineStarts};
-    const QByteArray head = HeadOf(source);
+    const QByteArray sample = SampleOf(source);
     const auto read = [&](TEncoding encoding, qsizetype signatureLength) {
+        // Every two bytes of UTF-16 give at least one code unit.
+        if (IsUtf16Encoding(encoding) && (source.Size - signatureLength) / 2 > capacity)
+            throw EOutOfResources(CapacityMessage);
         return Decoded(ReadIn(encoding, source, signatureLength, options), encoding, options);
     };
-    if (head.startsWith("\xEF\xBB\xBF"))
+    if (sample.startsWith("\xEF\xBB\xBF"))
         return read({TEncoding::UTF8, {}}, 3);
-    const bool littleEndian = head.startsWith("\xFF\xFE");
-    if (littleEndian || head.startsWith("\xFE\xFF")) {
-        // Every two bytes give at least one code unit.
-        if ((source.Size - 2) / 2 > capacity)
-            throw EOutOfResources(CapacityMessage);
+    const bool littleEndian = sample.startsWith("\xFF\xFE");
+    if (littleEndian || sample.startsWith("\xFE\xFF"))
         return read({littleEndian ? TEncoding::UTF16LE : TEncoding::UTF16BE, {}}, 2);
-    }
+    // Without a legacy code page nothing is guessed: a recorded encoding is
+    // read as it is.
+    if (!legacyCodeset.isEmpty())
+        if (const std::optional<TEncoding> utf16 = Utf16ByZeroBytes(sample))
+            return read(*utf16, 0);
     const TEncoding ansi = TEncoding::AnsiOf(ansiCodeset);
     if (IsUtf8Encoding(ansi))
         return DecodeUnsigned(source, ansi, legacyCodeset, options);

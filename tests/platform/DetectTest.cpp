@@ -1,0 +1,134 @@
+// Guessing the encoding of a file without a signature: UTF-16 by its zero
+// bytes, and never a file that only looks a little like UTF-16; a file so
+// recognised is written back without a signature, byte for byte.
+#include <gtest/gtest.h>
+
+#include "Fixtures.h"
+#include "platform/TextCodec.h"
+#include "platform/codec/Detect.h"
+
+namespace {
+
+QByteArray Utf16(const QString &text, bool bigEndian)
+{
+    QByteArray bytes;
+    for (const QChar c : text) {
+        bytes += char(bigEndian ? c.unicode() >> 8 : c.unicode() & 0xFF);
+        bytes += char(bigEndian ? c.unicode() & 0xFF : c.unicode() >> 8);
+    }
+    return bytes;
+}
+
+QByteArray Repeated(const QByteArray &bytes, int times)
+{
+    return bytes.repeated(times);
+}
+
+QByteArray Binary(int length, quint32 seed)
+{
+    QByteArray bytes;
+    for (int i = 0; i < length; ++i) {
+        seed = seed * 1103515245 + 12345;
+        bytes += char(seed >> 16);
+    }
+    return bytes;
+}
+
+const QString ChineseLines = QStringLiteral("一个人走在路上，看见天上的云。\r\n他说：这是第12行。\r\n上下左右，一二三。\r\n");
+
+TEST(Detect, Utf16WithoutSignatureIsRecognisedByItsZeroBytes)
+{
+    const struct {
+        const char *Name;
+        QByteArray Bytes;
+    } cases[] = {
+        {"English lines", Utf16(QStringLiteral("hello world\r\nsecond line\r\n"), false)},
+        {"two letters", QByteArray("h\0i\0", 4)},
+        {"Chinese lines", Utf16(ChineseLines, false)},
+        {"Chinese lines with LF", Utf16(QString(ChineseLines).remove(u'\r'), false)},
+        {"a supplementary character", Utf16(QStringLiteral("a\U0001F600b\r\n"), false)},
+        {"odd length", QByteArray("h\0i\0!", 5)},
+        {"cut in a surrogate pair", Utf16(QStringLiteral("ab\U0001F600"), false).chopped(2)},
+    };
+    for (const auto &c : cases) {
+        for (const bool bigEndian : {false, true}) {
+            QByteArray bytes = c.Bytes;
+            if (bigEndian)
+                for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+                    std::swap(bytes[i], bytes[i + 1]);
+            SCOPED_TRACE(std::string(c.Name) + (bigEndian ? " BE" : " LE"));
+            EXPECT_EQ(Utf16ByZeroBytes(bytes), Utf16WithoutSignature(bigEndian));
+            EXPECT_EQ(DecodeText(bytes, "UTF-8", "CP1252").Encoding, Utf16WithoutSignature(bigEndian));
+        }
+    }
+}
+
+TEST(Detect, WhatOnlyLooksALittleLikeUtf16IsNeverTakenForIt)
+{
+    const QByteArray gbk = Bytes({0xD6, 0xD0, 0xCE, 0xC4, 0xCE, 0xC4, 0xB1, 0xBE, '\r', '\n'});
+    const struct {
+        const char *Name;
+        QByteArray Bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"one NUL", QByteArray(1, '\0')},
+        {"two NULs", QByteArray(2, '\0')},
+        {"a letter and a NUL", QByteArray("a\0", 2)},
+        {"a NUL and a letter", QByteArray("\0a", 2)},
+        {"odd and tiny", QByteArray("a\0b", 3)},
+        {"all zeros", QByteArray(4096, '\0')},
+        {"ASCII", "hello world\r\nsecond line\r\n"},
+        {"Chinese UTF-8", ChineseLines.toUtf8()},
+        {"UTF-8 ending in a NUL", QByteArray("hello world\n\0", 13)},
+        {"UTF-8 with NUL separators", QByteArray("key\0value\0name\0Scrivane\0\n", 25)},
+        {"Chinese UTF-8 with NULs", ChineseLines.toUtf8() + QByteArray("\0x\0y\0", 5) + ChineseLines.toUtf8()},
+        {"ASCII then NUL-spaced letters", QByteArray("a\0b\0", 4) + " and then a long line of plain text\n"},
+        {"a run of NULs", QByteArray("abc") + QByteArray(64, '\0') + "def"},
+        {"GBK with NULs", Repeated(gbk, 8) + QByteArray("a\0b\0", 4) + Repeated(gbk, 8)},
+        {"little-endian numbers", Repeated(Bytes({0x41, 0, 0, 0, 0x07, 0, 0, 0}), 32)},
+        {"16-bit counters", [] {
+             QByteArray bytes;
+             for (int i = 0; i < 256; ++i)
+                 bytes += Bytes({i, 0});
+             return bytes;
+         }()},
+        {"an image header", Bytes({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, '\r', 'I', 'H', 'D', 'R', 0, 0,
+                                   1, 0, 0, 0, 1, 0, 8, 6, 0, 0, 0})},
+        {"random bytes", Binary(4096, 5)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Utf16ByZeroBytes(c.Bytes), std::nullopt);
+        EXPECT_FALSE(IsUtf16Encoding(DecodeText(c.Bytes, "UTF-8", "CP1252").Encoding));
+    }
+}
+
+// The file is saved as it was read: without a signature, in its byte order,
+// with its line breaks; typing changes only the bytes typed.
+TEST(Detect, Utf16WithoutSignatureComesBackByteForByte)
+{
+    for (const bool bigEndian : {false, true}) {
+        for (const QString &text : {ChineseLines, QStringLiteral("plain\nlines\nonly LF\n"),
+                                    QStringLiteral("no break at the end\r\nx")}) {
+            const QByteArray file = Utf16(text, bigEndian);
+            SCOPED_TRACE(file.toHex().toStdString());
+            const TDecodedText decoded = DecodeText(file, "UTF-8", "GB18030");
+            ASSERT_EQ(decoded.Encoding, Utf16WithoutSignature(bigEndian));
+            EXPECT_EQ(decoded.UndecodableBytes, 0);
+            EXPECT_EQ(EncodeText(decoded.Text, decoded.Encoding, decoded.LineBreaks), file);
+            EXPECT_EQ(EncodeText(decoded.Text + u'x', decoded.Encoding, decoded.LineBreaks),
+                      file + Utf16(QStringLiteral("x"), bigEndian));
+        }
+    }
+}
+
+// A recorded encoding is read as it is: nothing is guessed without a legacy
+// code page (the recovery record reads its base so).
+TEST(Detect, NothingIsGuessedWithoutALegacyCodePage)
+{
+    const QByteArray file = Utf16(QStringLiteral("hello\r\n"), false);
+    EXPECT_EQ(DecodeText(file, "UTF-8").Encoding, TEncoding::AnsiOf("UTF-8"));
+    EXPECT_EQ(DecodeText(file, "UTF-16LE").Text, QStringLiteral("hello\r\n"));
+}
+
+} // namespace
