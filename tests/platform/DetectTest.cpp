@@ -1,9 +1,13 @@
 // Guessing the encoding of a file without a signature: UTF-16 by its zero
 // bytes, and never a file that only looks a little like UTF-16; a file so
-// recognised is written back without a signature, byte for byte.
+// recognised is written back without a signature, byte for byte. A legacy
+// file is read in its code page in any interface language, the interface's
+// own code page deciding a close call.
 #include <gtest/gtest.h>
 
+#include "DetectionCorpus.h"
 #include "Fixtures.h"
+#include "platform/System.h"
 #include "platform/TextCodec.h"
 #include "platform/codec/Detect.h"
 
@@ -129,6 +133,61 @@ TEST(Detect, NothingIsGuessedWithoutALegacyCodePage)
     const QByteArray file = Utf16(QStringLiteral("hello\r\n"), false);
     EXPECT_EQ(DecodeText(file, "UTF-8").Encoding, TEncoding::AnsiOf("UTF-8"));
     EXPECT_EQ(DecodeText(file, "UTF-16LE").Text, QStringLiteral("hello\r\n"));
+}
+
+// The corpus's files that no detector reads right: ISO-8859-15 is taken for
+// CP1252 (a euro sign and an oe ligature are all that differ), and a one-line
+// Polish sentence of five letters beyond ASCII for Western European.
+bool IsKnownMiss(const TCorpusFile &file)
+{
+    return file.Codeset == QLatin1String("ISO-8859-15") || (file.Locale == QLatin1String("pl_PL") && !file.Long);
+}
+
+TEST(Detect, LegacyFilesReadInTheirCodePageInAnyInterfaceLanguage)
+{
+    for (const TCorpusFile &file : DetectionCorpus()) {
+        ASSERT_FALSE(file.Bytes.isEmpty()) << file.Codeset.toStdString();
+        for (const QString &legacy : {QStringLiteral("CP1252"), QStringLiteral("GB18030"),
+                                      LegacyCodesetOfLanguage(LanguageIdOfLocale(file.Locale))}) {
+            SCOPED_TRACE((file.Codeset + u' ' + file.Locale + (file.Long ? " long in " : " short in ") + legacy)
+                             .toStdString());
+            const TDecodedText decoded = DecodeText(file.Bytes, "UTF-8", legacy);
+            EXPECT_EQ(decoded.Encoding.kind, TEncoding::Ansi);
+            EXPECT_EQ(decoded.UndecodableBytes, 0);
+            if (!IsKnownMiss(file))
+                EXPECT_TRUE(ReadsAsWritten(file, decoded.Text)) << decoded.Encoding.Codeset.toStdString();
+        }
+    }
+}
+
+// A few Chinese characters could be Big5 or GB18030: the interface language
+// decides. A paragraph is read in the code page it is in.
+TEST(Detect, TheInterfaceLanguagesCodePageDecidesACloseCall)
+{
+    const QByteArray big5 = Bytes({0xC1, 0x63, 0xC5, 0xE9, 0xA4, 0xA4, 0xA4, 0xE5}); // 繁體中文
+    EXPECT_EQ(DecodeText(big5, "UTF-8", "GB18030").Encoding, TEncoding::AnsiOf("GB18030"));
+    EXPECT_EQ(DecodeText(big5, "UTF-8", "BIG5-HKSCS").Encoding, TEncoding::AnsiOf("BIG5-HKSCS"));
+    for (const TCorpusFile &file : DetectionCorpus())
+        if (file.Long && (file.Codeset == QLatin1String("BIG5-HKSCS") || file.Codeset == QLatin1String("GB18030")))
+            for (const char *legacy : {"GB18030", "BIG5-HKSCS"})
+                EXPECT_EQ(DecodeText(file.Bytes, "UTF-8", legacy).Encoding, TEncoding::AnsiOf(file.Codeset))
+                    << legacy;
+}
+
+// What decides is in the first bytes beyond ASCII, however late they come;
+// a UTF-8 file with a stray byte stays UTF-8.
+TEST(Detect, ALegacyFileIsFoundBeyondALongAsciiStart)
+{
+    QByteArray gbk;
+    for (const TCorpusFile &file : DetectionCorpus())
+        if (file.Long && file.Codeset == QLatin1String("GB18030"))
+            gbk = file.Bytes;
+    const QByteArray ascii = QByteArray("plain ASCII line\n").repeated(DetectionSampleLength / 8);
+    const TDecodedText decoded = DecodeText(ascii + gbk, "UTF-8", "CP1252");
+    EXPECT_EQ(decoded.Encoding, TEncoding::AnsiOf("GB18030"));
+    EXPECT_EQ(decoded.UndecodableBytes, 0);
+    EXPECT_EQ(DecodeText(ascii + ChineseLines.toUtf8() + "\xFF", "UTF-8", "GB18030").Encoding,
+              TEncoding::AnsiOf("UTF-8"));
 }
 
 } // namespace

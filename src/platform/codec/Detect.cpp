@@ -1,5 +1,11 @@
 #include "platform/codec/Detect.h"
 
+#include <QHash>
+#include <memory>
+#include <uchardet/uchardet.h>
+
+#include "platform/codec/CodePage.h"
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -109,6 +115,78 @@ bool LooksLikeUtf16(const TUtf16Reading &reading, QByteArrayView sample)
     return reading.LineBreaks > 0 && reading.LineBreaks >= reading.BreakBytes && Utf8CountsOf(sample).Stray > 0;
 }
 
+// ---------------------------------------------------------------------------
+// Legacy code pages
+
+// uchardet's names as the code page a Windows system reads such a file in
+// (the superset of the ISO part named), as iconv names; empty for what is no
+// code page of single and double bytes (ISO-2022, HZ, UTF-32, ASCII).
+QString CodePageOfDetectorName(const QByteArray &name)
+{
+    static const QHash<QByteArray, QString> windowsNames = {
+        {"GB18030", "GB18030"},  {"BIG5", "BIG5-HKSCS"},    {"SHIFT_JIS", "CP932"},  {"EUC-KR", "CP949"},
+        {"UHC", "CP949"},        {"ISO-8859-1", "CP1252"},  {"ISO-8859-9", "CP1254"}, {"ISO-8859-8", "CP1255"},
+        {"TIS-620", "CP874"},    {"ISO-8859-11", "CP874"},  {"EUC-JP", "EUC-JP"},     {"EUC-TW", "EUC-TW"},
+        {"KOI8-R", "KOI8-R"},    {"IBM852", "IBM852"},      {"IBM866", "IBM866"},     {"VISCII", "VISCII"},
+        {"MAC-CYRILLIC", "MAC-CYRILLIC"},                   {"MAC-CENTRALEUROPE", "MAC-CENTRALEUROPE"},
+    };
+    const QByteArray upper = name.toUpper();
+    if (upper.startsWith("WINDOWS-"))
+        return QStringLiteral("CP") + QString::fromLatin1(upper.mid(8));
+    if (upper.startsWith("ISO-8859-"))
+        return windowsNames.value(upper, QString::fromLatin1(upper));
+    return windowsNames.value(upper);
+}
+
+QString DetectedCodePage(QByteArrayView sample)
+{
+    const std::unique_ptr<uchardet, decltype(&uchardet_delete)> detector(uchardet_new(), uchardet_delete);
+    if (uchardet_handle_data(detector.get(), sample.data(), size_t(sample.size())) != 0)
+        return {};
+    uchardet_data_end(detector.get());
+    return CodePageOfDetectorName(uchardet_get_charset(detector.get()));
+}
+
+// Bytes of the sample the code page cannot decode, but for a code the
+// sample's end may cut short; more than any sample holds for a code page
+// the system does not know.
+qsizetype UndecodableIn(QByteArrayView sample, const QString &codeset)
+{
+    const TCodePage *page = CodePageOf(codeset);
+    if (!page)
+        return sample.size() + 1;
+    const std::unique_ptr<TCodePageDecoder> decoder = page->PieceDecoder();
+    QString text;
+    decoder->Decode(sample, false, text);
+    return decoder->Escaped;
+}
+
+// The code pages that write the same languages as one Windows code page: a
+// short text in one of them may be in another, and the detector then has
+// too little to tell which.
+QString WindowsCodePageOfLanguages(const QString &codeset)
+{
+    static const QHash<QString, QString> windowsCodePages = {
+        {"BIG5-HKSCS", "GB18030"},   {"EUC-TW", "GB18030"},       {"EUC-JP", "CP932"},
+        {"ISO-8859-2", "CP1250"},    {"ISO-8859-16", "CP1250"},   {"IBM852", "CP1250"},
+        {"MAC-CENTRALEUROPE", "CP1250"}, {"KOI8-R", "CP1251"},    {"ISO-8859-5", "CP1251"},
+        {"IBM866", "CP1251"},        {"MAC-CYRILLIC", "CP1251"},  {"ISO-8859-15", "CP1252"},
+        {"ISO-8859-7", "CP1253"},    {"ISO-8859-3", "CP1254"},    {"ISO-8859-6", "CP1256"},
+        {"ISO-8859-13", "CP1257"},   {"ISO-8859-4", "CP1257"},    {"ISO-8859-10", "CP1257"},
+        {"VISCII", "CP1258"},
+    };
+    const QString upper = codeset.toUpper();
+    return windowsCodePages.value(upper, upper);
+}
+
+qsizetype BytesBeyondAscii(QByteArrayView sample)
+{
+    qsizetype count = 0;
+    for (const char c : sample)
+        count += static_cast<unsigned char>(c) >= 0x80;
+    return count;
+}
+
 } // namespace
 
 std::optional<TEncoding> Utf16ByZeroBytes(QByteArrayView sample)
@@ -117,4 +195,24 @@ std::optional<TEncoding> Utf16ByZeroBytes(QByteArrayView sample)
         if (LooksLikeUtf16(ReadAsUtf16(sample, bigEndian), sample))
             return Utf16WithoutSignature(bigEndian);
     return std::nullopt;
+}
+
+QString LegacyCodesetOf(QByteArrayView sample, const QString &preferredCodeset)
+{
+    const TUtf8Counts utf8 = Utf8CountsOf(sample);
+    if (utf8.Stray == 0 || utf8.MultiByte > utf8.Stray)
+        return {};
+    const QString detected = DetectedCodePage(sample);
+    QString chosen = preferredCodeset;
+    qsizetype undecodableChosen = UndecodableIn(sample, preferredCodeset);
+    if (!detected.isEmpty() && detected.compare(preferredCodeset, Qt::CaseInsensitive) != 0) {
+        const qsizetype undecodable = UndecodableIn(sample, detected);
+        const bool closeCall = WindowsCodePageOfLanguages(detected) == WindowsCodePageOfLanguages(preferredCodeset) &&
+                               BytesBeyondAscii(sample) < CloseCallBytes && undecodableChosen <= undecodable;
+        if (!closeCall && undecodable <= undecodableChosen) {
+            chosen = detected;
+            undecodableChosen = undecodable;
+        }
+    }
+    return undecodableChosen < utf8.Stray ? chosen : QString();
 }

@@ -5,7 +5,14 @@
 // UTF-16 is recognised by its own rule (where its zero bytes fall), since a
 // misread UTF-16 file is destroyed by its first save; a file that only looks
 // a little like UTF-16 must never be taken for it, so the rule asks for
-// evidence no other text gives.
+// evidence no other text gives. A legacy code page is what uchardet (a
+// well-kept detector of language statistics, in every desktop's packages)
+// finds: it read a corpus of 23 code pages more often right than ICU's
+// detector, which knows no Baltic, Vietnamese or Thai code page
+// (docs/ENCODING-DETECTION.md). It gives one answer and no confidence, so a
+// close call is told by the evidence: a sample with few bytes beyond ASCII
+// is read in the interface language's code page when that writes the same
+// languages and reads the sample as well.
 
 #include <QByteArrayView>
 #include <optional>
@@ -24,3 +31,19 @@ constexpr qsizetype DetectionSampleLength = 256 << 10;
 // not UTF-8 and its line breaks are UTF-16 line breaks (more of its bytes 0A
 // and 0D in those than elsewhere).
 std::optional<TEncoding> Utf16ByZeroBytes(QByteArrayView sample);
+
+// The legacy code page (an iconv name) of a sample that is not UTF-8, or
+// empty for UTF-8: a sample that is valid UTF-8 or holds more valid
+// characters of several bytes than stray bytes (a UTF-8 file with a stray
+// byte stays UTF-8, where a code page that reads every byte would turn it
+// into nonsense), and one that UTF-8 reads with no more undecodable bytes
+// than the code page found. That is the one uchardet finds, or
+// preferredCodeset (the code page of the interface language) when the
+// detector finds none the decoder knows, when that reads the sample with
+// fewer undecodable bytes, or on a close call: both code pages write the
+// languages of one Windows code page (GB18030 and Big5-HKSCS, CP1251 and
+// KOI8-R), fewer than CloseCallBytes bytes beyond ASCII in the sample, and
+// no more undecodable bytes in the preferred one. A character
+// the sample's end cuts short counts for nothing.
+QString LegacyCodesetOf(QByteArrayView sample, const QString &preferredCodeset);
+constexpr qsizetype CloseCallBytes = 16;
