@@ -47,12 +47,12 @@ TEST(Detect, Utf16WithoutSignatureIsRecognisedByItsZeroBytes)
         QByteArray Bytes;
     } cases[] = {
         {"English lines", Utf16(QStringLiteral("hello world\r\nsecond line\r\n"), false)},
-        {"two letters", QByteArray("h\0i\0", 4)},
+        {"two letters and a line break", QByteArray("h\0i\0\r\0\n\0", 8)},
         {"Chinese lines", Utf16(ChineseLines, false)},
         {"Chinese lines with LF", Utf16(QString(ChineseLines).remove(u'\r'), false)},
         {"a supplementary character", Utf16(QStringLiteral("a\U0001F600b\r\n"), false)},
-        {"odd length", QByteArray("h\0i\0!", 5)},
-        {"cut in a surrogate pair", Utf16(QStringLiteral("ab\U0001F600"), false).chopped(2)},
+        {"odd length", QByteArray("h\0i\0\r\0\n\0!", 9)},
+        {"cut in a surrogate pair", Utf16(QStringLiteral("abcd\U0001F600"), false).chopped(2)},
     };
     for (const auto &c : cases) {
         for (const bool bigEndian : {false, true}) {
@@ -80,6 +80,8 @@ TEST(Detect, WhatOnlyLooksALittleLikeUtf16IsNeverTakenForIt)
         {"a letter and a NUL", QByteArray("a\0", 2)},
         {"a NUL and a letter", QByteArray("\0a", 2)},
         {"odd and tiny", QByteArray("a\0b", 3)},
+        {"two letters", QByteArray("h\0i\0", 4)},
+        {"NULs around a line break", QByteArray("a\0b\r\n\0", 6)},
         {"all zeros", QByteArray(4096, '\0')},
         {"ASCII", "hello world\r\nsecond line\r\n"},
         {"Chinese UTF-8", ChineseLines.toUtf8()},

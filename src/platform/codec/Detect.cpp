@@ -104,7 +104,7 @@ TUtf16Reading ReadAsUtf16(QByteArrayView sample, bool bigEndian)
 // happen to be; the rule asks for the signs of real UTF-16 text instead.
 bool LooksLikeUtf16(const TUtf16Reading &reading, QByteArrayView sample)
 {
-    if (!reading.Text || reading.Latin < 2 || reading.Latin <= reading.LowZero || 8 * reading.Nul > reading.Latin)
+    if (!reading.Text || reading.Latin < 4 || reading.Latin <= reading.LowZero || 8 * reading.Nul > reading.Latin)
         return false;
     // Mostly characters below U+0100: ASCII-heavy text, never another
     // encoding's text with a few NULs.
@@ -202,7 +202,7 @@ QString LegacyCodesetOf(QByteArrayView sample, const QString &preferredCodeset)
     const TUtf8Counts utf8 = Utf8CountsOf(sample);
     if (utf8.Stray == 0 || utf8.MultiByte > utf8.Stray)
         return {};
-    const QString detected = DetectedCodePage(sample);
+    const QString detected = sample.size() < ShortestDetected ? QString() : DetectedCodePage(sample);
     QString chosen = preferredCodeset;
     qsizetype undecodableChosen = UndecodableIn(sample, preferredCodeset);
     if (!detected.isEmpty() && detected.compare(preferredCodeset, Qt::CaseInsensitive) != 0) {

@@ -25,7 +25,7 @@ constexpr qsizetype DetectionSampleLength = 256 << 10;
 // UTF-16 without a signature, little- or big-endian, when the sample's zero
 // bytes say so: in that byte order the sample reads as text (no control
 // character but tab, line breaks and form feed, no surrogate out of a pair,
-// no noncharacter, few NULs), at least two of its units are characters below
+// no noncharacter, few NULs), at least four of its units are characters below
 // U+0100 and more of them than of characters U+xx00 (the same bytes in the
 // other order), and either half of its units are such characters or it is
 // not UTF-8 and its line breaks are UTF-16 line breaks (more of its bytes 0A
@@ -38,12 +38,14 @@ std::optional<TEncoding> Utf16ByZeroBytes(QByteArrayView sample);
 // byte stays UTF-8, where a code page that reads every byte would turn it
 // into nonsense), and one that UTF-8 reads with no more undecodable bytes
 // than the code page found. That is the one uchardet finds, or
-// preferredCodeset (the code page of the interface language) when the
-// detector finds none the decoder knows, when that reads the sample with
-// fewer undecodable bytes, or on a close call: both code pages write the
-// languages of one Windows code page (GB18030 and Big5-HKSCS, CP1251 and
-// KOI8-R), fewer than CloseCallBytes bytes beyond ASCII in the sample, and
-// no more undecodable bytes in the preferred one. A character
-// the sample's end cuts short counts for nothing.
+// preferredCodeset (the code page of the interface language) for a sample
+// too short for the detector (a few words, fewer than ShortestDetected
+// bytes), when the detector finds none the decoder knows, when the
+// preferred one reads the sample with fewer undecodable bytes, or on a
+// close call: both code pages write the languages of one Windows code page
+// (GB18030 and Big5-HKSCS, CP1251 and KOI8-R), fewer than CloseCallBytes
+// bytes beyond ASCII in the sample, and no more undecodable bytes in the
+// preferred one. A character the sample's end cuts short counts for nothing.
 QString LegacyCodesetOf(QByteArrayView sample, const QString &preferredCodeset);
+constexpr qsizetype ShortestDetected = 32;
 constexpr qsizetype CloseCallBytes = 16;
