@@ -124,11 +124,13 @@ bool LooksLikeUtf16(const TUtf16Reading &reading, QByteArrayView sample)
 QString CodePageOfDetectorName(const QByteArray &name)
 {
     static const QHash<QByteArray, QString> windowsNames = {
-        {"GB18030", "GB18030"},  {"BIG5", "BIG5-HKSCS"},    {"SHIFT_JIS", "CP932"},  {"EUC-KR", "CP949"},
-        {"UHC", "CP949"},        {"ISO-8859-1", "CP1252"},  {"ISO-8859-9", "CP1254"}, {"ISO-8859-8", "CP1255"},
-        {"TIS-620", "CP874"},    {"ISO-8859-11", "CP874"},  {"EUC-JP", "EUC-JP"},     {"EUC-TW", "EUC-TW"},
-        {"KOI8-R", "KOI8-R"},    {"IBM852", "IBM852"},      {"IBM866", "IBM866"},     {"VISCII", "VISCII"},
-        {"MAC-CYRILLIC", "MAC-CYRILLIC"},                   {"MAC-CENTRALEUROPE", "MAC-CENTRALEUROPE"},
+        {"GB18030", "GB18030"},            {"BIG5", "BIG5-HKSCS"},      {"SHIFT_JIS", "CP932"},
+        {"EUC-KR", "CP949"},               {"UHC", "CP949"},            {"ISO-8859-1", "CP1252"},
+        {"ISO-8859-9", "CP1254"},          {"ISO-8859-8", "CP1255"},    {"TIS-620", "CP874"},
+        {"ISO-8859-11", "CP874"},          {"EUC-JP", "EUC-JP"},        {"EUC-TW", "EUC-TW"},
+        {"KOI8-R", "KOI8-R"},              {"IBM852", "IBM852"},        {"IBM866", "IBM866"},
+        {"VISCII", "VISCII"},              {"MAC-CYRILLIC", "MAC-CYRILLIC"},
+        {"MAC-CENTRALEUROPE", "MAC-CENTRALEUROPE"},
     };
     const QByteArray upper = name.toUpper();
     if (upper.startsWith("WINDOWS-"))
@@ -167,12 +169,12 @@ qsizetype UndecodableIn(QByteArrayView sample, const QString &codeset)
 QString WindowsCodePageOfLanguages(const QString &codeset)
 {
     static const QHash<QString, QString> windowsCodePages = {
-        {"BIG5-HKSCS", "GB18030"},   {"EUC-TW", "GB18030"},       {"EUC-JP", "CP932"},
-        {"ISO-8859-2", "CP1250"},    {"ISO-8859-16", "CP1250"},   {"IBM852", "CP1250"},
-        {"MAC-CENTRALEUROPE", "CP1250"}, {"KOI8-R", "CP1251"},    {"ISO-8859-5", "CP1251"},
-        {"IBM866", "CP1251"},        {"MAC-CYRILLIC", "CP1251"},  {"ISO-8859-15", "CP1252"},
-        {"ISO-8859-7", "CP1253"},    {"ISO-8859-3", "CP1254"},    {"ISO-8859-6", "CP1256"},
-        {"ISO-8859-13", "CP1257"},   {"ISO-8859-4", "CP1257"},    {"ISO-8859-10", "CP1257"},
+        {"BIG5-HKSCS", "GB18030"},         {"EUC-TW", "GB18030"},       {"EUC-JP", "CP932"},
+        {"ISO-8859-2", "CP1250"},          {"ISO-8859-16", "CP1250"},   {"IBM852", "CP1250"},
+        {"MAC-CENTRALEUROPE", "CP1250"},   {"KOI8-R", "CP1251"},        {"ISO-8859-5", "CP1251"},
+        {"IBM866", "CP1251"},              {"MAC-CYRILLIC", "CP1251"},  {"ISO-8859-15", "CP1252"},
+        {"ISO-8859-7", "CP1253"},          {"ISO-8859-3", "CP1254"},    {"ISO-8859-6", "CP1256"},
+        {"ISO-8859-13", "CP1257"},         {"ISO-8859-4", "CP1257"},    {"ISO-8859-10", "CP1257"},
         {"VISCII", "CP1258"},
     };
     const QString upper = codeset.toUpper();
@@ -207,8 +209,9 @@ QString LegacyCodesetOf(QByteArrayView sample, const QString &preferredCodeset)
     qsizetype undecodableChosen = UndecodableIn(sample, preferredCodeset);
     if (!detected.isEmpty() && detected.compare(preferredCodeset, Qt::CaseInsensitive) != 0) {
         const qsizetype undecodable = UndecodableIn(sample, detected);
-        const bool closeCall = WindowsCodePageOfLanguages(detected) == WindowsCodePageOfLanguages(preferredCodeset) &&
-                               BytesBeyondAscii(sample) < CloseCallBytes && undecodableChosen <= undecodable;
+        const bool sameLanguages = WindowsCodePageOfLanguages(detected) == WindowsCodePageOfLanguages(preferredCodeset);
+        const bool closeCall =
+            sameLanguages && BytesBeyondAscii(sample) < CloseCallBytes && undecodableChosen <= undecodable;
         if (!closeCall && undecodable <= undecodableChosen) {
             chosen = detected;
             undecodableChosen = undecodable;
