@@ -3,12 +3,15 @@
 // recognised is written back without a signature, byte for byte. A legacy
 // file is read in its code page in any interface language, the interface's
 // own code page deciding a close call.
+#include <QStringEncoder>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "DetectionCorpus.h"
 #include "Fixtures.h"
 #include "platform/System.h"
 #include "platform/TextCodec.h"
+#include "platform/codec/CodePage.h"
 #include "platform/codec/Detect.h"
 
 namespace {
@@ -145,6 +148,19 @@ bool IsKnownMiss(const TCorpusFile &file)
     return file.Codeset == QLatin1String("ISO-8859-15") || (file.Locale == QLatin1String("pl_PL") && !file.Long);
 }
 
+qsizetype BytesBeyondAscii(const QByteArray &bytes)
+{
+    return std::count_if(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+bool ReadsWhole(const QByteArray &bytes, const QString &codeset)
+{
+    QString text;
+    return CodePageOf(codeset)->Decode(bytes, text) == 0;
+}
+
+// In a Chinese interface a file with few bytes beyond ASCII is a close call
+// whatever the detector says, and read in GB18030 where that reads it whole.
 TEST(Detect, LegacyFilesReadInTheirCodePageInAnyInterfaceLanguage)
 {
     for (const TCorpusFile &file : DetectionCorpus()) {
@@ -156,7 +172,10 @@ TEST(Detect, LegacyFilesReadInTheirCodePageInAnyInterfaceLanguage)
             const TDecodedText decoded = DecodeText(file.Bytes, "UTF-8", legacy);
             EXPECT_EQ(decoded.Encoding.kind, TEncoding::Ansi);
             EXPECT_EQ(decoded.UndecodableBytes, 0);
-            if (!IsKnownMiss(file))
+            if (legacy == QLatin1String("GB18030") && BytesBeyondAscii(file.Bytes) < CloseCallBytes &&
+                ReadsWhole(file.Bytes, legacy))
+                EXPECT_EQ(decoded.Encoding, TEncoding::AnsiOf(legacy));
+            else if (!IsKnownMiss(file))
                 EXPECT_TRUE(ReadsAsWritten(file, decoded.Text)) << decoded.Encoding.Codeset.toStdString();
         }
     }
@@ -174,6 +193,31 @@ TEST(Detect, TheInterfaceLanguagesCodePageDecidesACloseCall)
             for (const char *legacy : {"GB18030", "BIG5-HKSCS"})
                 EXPECT_EQ(DecodeText(file.Bytes, "UTF-8", legacy).Encoding, TEncoding::AnsiOf(file.Codeset))
                     << legacy;
+}
+
+// A program's source or settings with a few Chinese characters in comments
+// or strings: too few for the detector (it names Central European, Greek or
+// Cyrillic code pages for them), so the Chinese interface's code page reads
+// them.
+TEST(Detect, AFewChineseCharactersAmidAsciiReadInTheChineseInterfacesCodePage)
+{
+    const struct {
+        const char *Text;
+        const char *MadeAs;
+        const char *Legacy;
+    } cases[] = {
+        {"Chapter 1: the title is 繁體 and more text here in English.\n", "GBK", "GB18030"},
+        {"name = \"张三\"  # the user name for the login screen\n", "GBK", "GB18030"},
+        {"int x = 0; // 計數器 counter used below in the loop\n", "BIG5", "BIG5-HKSCS"},
+        {"title = \"繁體中文\"  # shown in the window caption\n", "BIG5", "BIG5-HKSCS"},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.Text);
+        QStringEncoder encoder(c.MadeAs);
+        const TDecodedText decoded = DecodeText(encoder.encode(text), "UTF-8", c.Legacy);
+        EXPECT_EQ(decoded.Encoding, TEncoding::AnsiOf(c.Legacy)) << c.Text;
+        EXPECT_EQ(decoded.Text, WithCrLfBreaks(text)) << c.Text;
+    }
 }
 
 // What decides is in the first bytes beyond ASCII, however late they come;

@@ -163,9 +163,7 @@ qsizetype UndecodableIn(QByteArrayView sample, const QString &codeset)
     return decoder->Escaped;
 }
 
-// The code pages that write the same languages as one Windows code page: a
-// short text in one of them may be in another, and the detector then has
-// too little to tell which.
+// The code pages that write the same languages as one Windows code page.
 QString WindowsCodePageOfLanguages(const QString &codeset)
 {
     static const QHash<QString, QString> windowsCodePages = {
@@ -179,6 +177,23 @@ QString WindowsCodePageOfLanguages(const QString &codeset)
     };
     const QString upper = codeset.toUpper();
     return windowsCodePages.value(upper, upper);
+}
+
+// The code pages of Chinese, Japanese and Korean, whose characters take two
+// bytes or more.
+bool IsEastAsian(const QString &codeset)
+{
+    static const QStringList eastAsian = {"GB18030", "BIG5-HKSCS", "CP932", "CP949", "EUC-JP", "EUC-TW"};
+    return eastAsian.contains(codeset.toUpper());
+}
+
+// Whether a sample with so few bytes beyond ASCII is a close call between the
+// two code pages: the detector weighs the letters around single-byte code
+// pages' bytes, and tells Central European from Western in a line, but a
+// few Chinese characters amid ASCII come out as any code page at all.
+bool IsCloseCall(const QString &detected, const QString &preferred)
+{
+    return WindowsCodePageOfLanguages(detected) == WindowsCodePageOfLanguages(preferred) || IsEastAsian(preferred);
 }
 
 qsizetype BytesBeyondAscii(QByteArrayView sample)
@@ -209,9 +224,8 @@ QString LegacyCodesetOf(QByteArrayView sample, const QString &preferredCodeset)
     qsizetype undecodableChosen = UndecodableIn(sample, preferredCodeset);
     if (!detected.isEmpty() && detected.compare(preferredCodeset, Qt::CaseInsensitive) != 0) {
         const qsizetype undecodable = UndecodableIn(sample, detected);
-        const bool sameLanguages = WindowsCodePageOfLanguages(detected) == WindowsCodePageOfLanguages(preferredCodeset);
-        const bool closeCall =
-            sameLanguages && BytesBeyondAscii(sample) < CloseCallBytes && undecodableChosen <= undecodable;
+        const bool closeCall = BytesBeyondAscii(sample) < CloseCallBytes && undecodableChosen <= undecodable &&
+                               IsCloseCall(detected, preferredCodeset);
         if (!closeCall && undecodable <= undecodableChosen) {
             chosen = detected;
             undecodableChosen = undecodable;

@@ -11,8 +11,8 @@
 // detector, which knows no Baltic, Vietnamese or Thai code page
 // (docs/ENCODING-DETECTION.md). It gives one answer and no confidence, so a
 // close call is told by the evidence: a sample with few bytes beyond ASCII
-// is read in the interface language's code page when that writes the same
-// languages and reads the sample as well.
+// is read in the interface language's code page when that reads it as well
+// and writes the same languages, or is an East Asian one.
 
 #include <QByteArrayView>
 #include <optional>
@@ -42,10 +42,13 @@ std::optional<TEncoding> Utf16ByZeroBytes(QByteArrayView sample);
 // too short for the detector (a few words, fewer than ShortestDetected
 // bytes), when the detector finds none the decoder knows, when the
 // preferred one reads the sample with fewer undecodable bytes, or on a
-// close call: both code pages write the languages of one Windows code page
-// (GB18030 and Big5-HKSCS, CP1251 and KOI8-R), fewer than CloseCallBytes
-// bytes beyond ASCII in the sample, and no more undecodable bytes in the
-// preferred one. A character the sample's end cuts short counts for nothing.
+// close call: fewer than CloseCallBytes bytes beyond ASCII in the sample, no
+// more undecodable bytes in the preferred one, and either both code pages
+// write the languages of one Windows code page (GB18030 and Big5-HKSCS,
+// CP1251 and KOI8-R) or the preferred one is Chinese, Japanese or Korean (a
+// few such characters amid ASCII, as in a program's comments, are what the
+// detector reads worst). A character the sample's end cuts short counts for
+// nothing.
 QString LegacyCodesetOf(QByteArrayView sample, const QString &preferredCodeset);
 constexpr qsizetype ShortestDetected = 32;
 constexpr qsizetype CloseCallBytes = 16;
