@@ -7,7 +7,7 @@
 // a little like UTF-16 must never be taken for it, so the rule asks for
 // evidence no other text gives. A legacy code page is what uchardet (a
 // well-kept detector of language statistics, in every desktop's packages)
-// finds: it read a corpus of 23 code pages more often right than ICU's
+// finds: it read a corpus in 19 code pages more often right than ICU's
 // detector, which knows no Baltic, Vietnamese or Thai code page
 // (docs/ENCODING-DETECTION.md). It gives one answer and no confidence, so a
 // close call is told by the evidence: a sample with few bytes beyond ASCII
