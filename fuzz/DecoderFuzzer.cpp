@@ -3,11 +3,15 @@
 // for byte when its line breaks follow one convention (but for the few
 // documented codes a code page has two of); typing in one place leaves every
 // other byte as it was; and what was written reads back as the same text.
+// The guess of the encoding names UTF-16 without a signature or a code page
+// the decoder knows, gives the same answer for the same bytes, and is what
+// the file is read in.
 #include <cstdio>
 
 #include "FuzzInput.h"
 #include "platform/files/TextCodec.h"
 #include "platform/files/codec/CodePage.h"
+#include "platform/files/codec/Detect.h"
 
 namespace {
 
@@ -20,14 +24,14 @@ const char *const CodePages[] = {"UTF-8",  "GB18030", "BIG5-HKSCS", "CP950",  "C
 // character in the code pages read).
 bool FollowsOneConvention(const QByteArray &file, const TEncoding &encoding)
 {
-    const bool utf16 = encoding.kind == TEncoding::UTF16LE || encoding.kind == TEncoding::UTF16BE;
+    const bool utf16 = IsUtf16Encoding(encoding);
     const qsizetype start = SignatureOf(encoding).size();
     const qsizetype unit = utf16 ? 2 : 1;
     const auto at = [&](qsizetype i) {
         if (!utf16)
             return char16_t(uchar(file[i]));
-        return encoding.kind == TEncoding::UTF16LE ? char16_t(uchar(file[i]) | uchar(file[i + 1]) << 8)
-                                                   : char16_t(uchar(file[i]) << 8 | uchar(file[i + 1]));
+        return IsBigEndianUtf16(encoding) ? char16_t(uchar(file[i]) << 8 | uchar(file[i + 1]))
+                                          : char16_t(uchar(file[i]) | uchar(file[i + 1]) << 8);
     };
     qsizetype crLfs = 0;
     qsizetype loneLfs = 0;
@@ -44,6 +48,27 @@ bool FollowsOneConvention(const QByteArray &file, const TEncoding &encoding)
         }
     }
     return crLfs == 0 || loneLfs == 0;
+}
+
+// The guess for a file read in a UTF-8 code page with a legacy code page:
+// a file without a signature is read in what it names.
+void CheckGuess(const QByteArray &file, const QString &legacy, const TDecodedText &decoded)
+{
+    const bool hasSignature =
+        file.startsWith("\xEF\xBB\xBF") || file.startsWith("\xFF\xFE") || file.startsWith("\xFE\xFF");
+    const QByteArrayView sample = QByteArrayView(file).first(std::min(file.size(), DetectionSampleLength));
+    const std::optional<TEncoding> utf16 = Utf16ByZeroBytes(sample);
+    if (utf16) {
+        FUZZ_CHECK(utf16->kind == TEncoding::Ansi && IsUtf16Encoding(*utf16));
+        FUZZ_CHECK(hasSignature || decoded.Encoding == *utf16);
+        return;
+    }
+    const QString codeset = LegacyCodesetOf(sample, legacy);
+    FUZZ_CHECK(LegacyCodesetOf(sample, legacy) == codeset);
+    if (codeset.isEmpty())
+        return;
+    FUZZ_CHECK(CodePageOf(codeset) != nullptr);
+    FUZZ_CHECK(hasSignature || decoded.Encoding == TEncoding::AnsiOf(codeset));
 }
 
 qsizetype EditPlace(const QString &text, qsizetype at)
@@ -70,6 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray file = input.Rest();
 
     const TDecodedText decoded = DecodeText(file, codePage, legacy);
+    if (codePage == QLatin1String("UTF-8") && !legacy.isEmpty() && !IsUtf8Encoding(TEncoding::AnsiOf(legacy)))
+        CheckGuess(file, legacy, decoded);
 
     // Line breaks are CR LF pairs only.
     const QString &text = decoded.Text;

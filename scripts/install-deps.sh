@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libicu-dev
+  libicu-dev libuchardet-dev
   libgtest-dev googletest
   qt6-translations-l10n
   fonts-wqy-zenhei

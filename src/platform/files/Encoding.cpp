@@ -10,6 +10,9 @@ bool IsUtf8Name(const QString &codeset)
            codeset.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0;
 }
 
+const QString Utf16LeName = QStringLiteral("UTF-16LE");
+const QString Utf16BeName = QStringLiteral("UTF-16BE");
+
 } // namespace
 
 QString TEncoding::DisplayName() const
@@ -26,6 +29,24 @@ QString TEncoding::DisplayName() const
 bool IsUtf8Encoding(const TEncoding &encoding)
 {
     return encoding.kind == TEncoding::UTF8 || (encoding.kind == TEncoding::Ansi && IsUtf8Name(encoding.Codeset));
+}
+
+TEncoding Utf16WithoutSignature(bool bigEndian)
+{
+    return TEncoding::AnsiOf(bigEndian ? Utf16BeName : Utf16LeName);
+}
+
+bool IsUtf16Encoding(const TEncoding &encoding)
+{
+    return encoding.kind == TEncoding::UTF16LE || encoding.kind == TEncoding::UTF16BE ||
+           (encoding.kind == TEncoding::Ansi && (encoding.Codeset.compare(Utf16LeName, Qt::CaseInsensitive) == 0 ||
+                                                 encoding.Codeset.compare(Utf16BeName, Qt::CaseInsensitive) == 0));
+}
+
+bool IsBigEndianUtf16(const TEncoding &encoding)
+{
+    return encoding.kind == TEncoding::UTF16BE ||
+           (encoding.kind == TEncoding::Ansi && encoding.Codeset.compare(Utf16BeName, Qt::CaseInsensitive) == 0);
 }
 
 QByteArray SignatureOf(const TEncoding &encoding)

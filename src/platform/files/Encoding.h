@@ -8,8 +8,9 @@
 #include <QString>
 
 // The encoding of a text file: chosen on load by its signature, kept for
-// saving. Ansi is the system code page (Codeset, an iconv name), written
-// without a signature.
+// saving. Ansi is text without a signature in Codeset, an iconv name: the
+// system code page, the code page guessed for a file that is not UTF-8, or
+// UTF-16 recognised by its zero bytes ("UTF-16LE", "UTF-16BE").
 struct TEncoding {
     enum Kind { Ansi, UTF8, UTF16LE, UTF16BE };
     Kind kind = Ansi;
@@ -28,6 +29,12 @@ enum class TLineBreaks { CrLf, Lf };
 
 // Whether the encoding stores text as UTF-8 (with or without a signature).
 bool IsUtf8Encoding(const TEncoding &encoding);
+// UTF-16 without a signature, as a file recognised by its zero bytes has it.
+TEncoding Utf16WithoutSignature(bool bigEndian);
+// Whether the encoding stores text as UTF-16 (with or without a signature),
+// and whether big-endian.
+bool IsUtf16Encoding(const TEncoding &encoding);
+bool IsBigEndianUtf16(const TEncoding &encoding);
 // The signature written before text in the encoding; none for a code page.
 QByteArray SignatureOf(const TEncoding &encoding);
 

@@ -87,6 +87,10 @@ bool AppendEncoded(QByteArray &bytes, QStringView text, const TEncoding &encodin
         AppendUtf8(bytes, text);
         return true;
     }
+    if (IsUtf16Encoding(encoding)) {
+        AppendUtf16(bytes, text, IsBigEndianUtf16(encoding));
+        return true;
+    }
     return AppendInCodePage(bytes, text, encoding.Codeset) < 0;
 }
 

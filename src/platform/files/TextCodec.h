@@ -8,9 +8,12 @@
 
 // Picks the encoding by signature (EF BB BF, FF FE, FE FF, else the code page
 // ansiCodeset), decodes, and turns every CR LF, lone LF and lone CR into CR LF.
-// In a UTF-8 code page, a file without signature that is not valid UTF-8 is
-// read in legacyCodeset (the code page of the user's language) when fewer of
-// its bytes are undecodable there; that code page is then its encoding.
+// Given legacyCodeset (the code page of the user's language), a file without
+// signature is guessed (platform/files/codec/Detect.h): UTF-16 by its zero
+// bytes; in a UTF-8 code page, one that is not valid UTF-8 is read in the
+// code page that fits it best, the user's language deciding a close call;
+// that code page is then its encoding. Without legacyCodeset nothing is
+// guessed.
 TDecodedText DecodeText(const QByteArray &bytes, const QString &ansiCodeset, const QString &legacyCodeset = {});
 
 // The bytes of a file holding text in the encoding, signature first, every

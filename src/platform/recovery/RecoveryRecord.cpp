@@ -390,7 +390,7 @@ TBreakCounts CountBreaks(const char16_t *units, qsizetype n)
 
 bool ReadsBackAsWritten(QStringView text, const TEncoding &encoding)
 {
-    if (!IsUtf8Encoding(encoding) && encoding.kind != TEncoding::UTF16LE && encoding.kind != TEncoding::UTF16BE)
+    if (!IsUtf8Encoding(encoding) && !IsUtf16Encoding(encoding))
         return false;
     if (encoding.kind == TEncoding::Ansi && text.startsWith(QChar(0xFEFF)))
         return false;

@@ -65,9 +65,11 @@ QList<QByteArray> Utf16Parts(bool bigEndian)
     for (const QString &text : {QStringLiteral("a"), QStringLiteral("中"), QStringLiteral("\r\n"), QStringLiteral("\r"),
                                 QStringLiteral("\n"), QStringLiteral("\U0001F600"), QStringLiteral("\u00E9")}) {
         QByteArray bytes;
-        for (const QChar c : text)
-            bytes += bigEndian ? QByteArray{char(c.unicode() >> 8), char(c.unicode() & 0xFF)}
-                               : QByteArray{char(c.unicode() & 0xFF), char(c.unicode() >> 8)};
+        for (const QChar c : text) {
+            // Byte by byte: QByteArray{char, char} is a run of one repeated byte.
+            bytes += char(bigEndian ? c.unicode() >> 8 : c.unicode() & 0xFF);
+            bytes += char(bigEndian ? c.unicode() & 0xFF : c.unicode() >> 8);
+        }
         parts << bytes;
     }
     parts << (bigEndian ? QByteArray("\xD8\x3D", 2) : QByteArray("\x3D\xD8", 2)); // a lone high surrogate

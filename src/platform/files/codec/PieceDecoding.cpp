@@ -15,6 +15,7 @@
 #include "platform/files/TextFile.h"
 #include "platform/files/codec/ByteEscapes.h"
 #include "platform/files/codec/CodePage.h"
+#include "platform/files/codec/Detect.h"
 #include "platform/progress/Progress.h"
 
 namespace {
@@ -151,8 +152,8 @@ std::unique_ptr<TCodePageDecoder> DecoderOf(const TEncoding &encoding)
 {
     if (IsUtf8Encoding(encoding))
         return std::make_unique<TUtf8Decoder>();
-    if (encoding.kind != TEncoding::Ansi)
-        return std::make_unique<TUtf16Decoder>(encoding.kind == TEncoding::UTF16BE);
+    if (IsUtf16Encoding(encoding))
+        return std::make_unique<TUtf16Decoder>(IsBigEndianUtf16(encoding));
     if (const TCodePage *page = CodePageOf(encoding.Codeset))
         return page->PieceDecoder();
     return std::make_unique<TAsciiDecoder>();
@@ -417,42 +418,69 @@ TDecodedText Decoded(TReading reading, const TEncoding &encoding, const TReadOpt
     return {std::move(reading.Text), encoding, reading.LineBreaks, reading.Escaped, reading.Crc};
 }
 
-// A file without signature in a UTF-8 code page: UTF-8, or the user's
-// legacy code page when fewer of its bytes are undecodable there. A file
-// with more valid UTF-8 characters of several bytes than stray bytes stays
-// UTF-8: a code page that reads every byte (CP1252) would otherwise turn a
-// UTF-8 file with one stray byte into nonsense. A reading that passes the
-// capacity goes on counting while the other may still be chosen; a file
-// that is valid UTF-8 up to the capacity is taken for UTF-8 and refused.
-TDecodedText DecodeUnsigned(const TByteSource &source, const TEncoding &ansi, const QString &legacyCodeset,
-                            const TReadOptions &options)
+// The bytes from the first one beyond ASCII on, for a file whose first bytes
+// were all ASCII or UTF-8.
+QByteArray SampleBeyondAscii(const TByteSource &source)
 {
+    source.Rewind();
+    QByteArray sample;
+    QByteArray piece(TextPieceLength, Qt::Uninitialized);
+    while (sample.size() < DetectionSampleLength) {
+        const qsizetype got = source.Read(piece.data(), piece.size());
+        if (got == 0)
+            break;
+        qsizetype from = 0;
+        while (sample.isEmpty() && from < got && static_cast<unsigned char>(piece[from]) < 0x80)
+            ++from;
+        sample += QByteArrayView(piece).sliced(from, std::min(got - from, DetectionSampleLength - sample.size()));
+    }
+    return sample;
+}
+
+// A file without signature in a UTF-8 code page is read once: in the legacy
+// code page its first bytes are written in (Detect.h), or as UTF-8. A file
+// whose later bytes stop being UTF-8 (after a long ASCII start) is read again
+// in the code page of the bytes from where it stops being ASCII when fewer of
+// its bytes are undecodable there; a file with more valid UTF-8 characters of
+// several bytes than stray bytes stays UTF-8. A reading that passes the
+// capacity goes on counting while the other may still be chosen; a file that
+// is valid UTF-8 up to the capacity is taken for UTF-8 and refused.
+TDecodedText DecodeUnsigned(const TByteSource &source, QByteArrayView sample, const TEncoding &ansi,
+                            const QString &legacyCodeset, const TReadOptions &options)
+{
+    if (const QString codeset = LegacyCodesetOf(sample, legacyCodeset); !codeset.isEmpty()) {
+        const TEncoding legacy = TEncoding::AnsiOf(codeset);
+        return Decoded(ReadIn(legacy, source, 0, options), legacy, options);
+    }
     const TRefusal staysUtf8 = [&](qsizetype escaped, qsizetype multiByte, qint64 bytesLeft) {
-        return legacyCodeset.isEmpty() || escaped == 0 || multiByte > escaped + bytesLeft;
+        return escaped == 0 || multiByte > escaped + bytesLeft;
     };
     TReading utf8 = ReadIn(ansi, source, 0, options, staysUtf8);
-    if (utf8.Escaped == 0 || legacyCodeset.isEmpty() || utf8.MultiByteCharacters > utf8.Escaped)
+    if (utf8.Escaped == 0 || utf8.MultiByteCharacters > utf8.Escaped)
         return Decoded(std::move(utf8), ansi, options);
-    const TEncoding legacy = TEncoding::AnsiOf(legacyCodeset);
+    const QString codeset = LegacyCodesetOf(SampleBeyondAscii(source), legacyCodeset);
+    if (codeset.isEmpty())
+        return Decoded(std::move(utf8), ansi, options);
+    const TEncoding legacy = TEncoding::AnsiOf(codeset);
     TReading inLegacy = ReadIn(legacy, source, 0, options, [](qsizetype, qsizetype, qint64) { return false; });
     if (inLegacy.Escaped >= utf8.Escaped)
         return Decoded(std::move(utf8), ansi, options);
     return Decoded(std::move(inLegacy), legacy, options);
 }
 
-// The first bytes, for the signature.
-QByteArray HeadOf(const TByteSource &source)
+// The first bytes, for the signature and the guess of the encoding.
+QByteArray SampleOf(const TByteSource &source)
 {
     source.Rewind();
-    QByteArray head(3, Qt::Uninitialized);
+    QByteArray sample(qsizetype(std::min<qint64>(DetectionSampleLength, source.Size + 4)), Qt::Uninitialized);
     qsizetype used = 0;
-    while (used < head.size())
-        if (const qsizetype got = source.Read(head.data() + used, head.size() - used))
+    while (used < sample.size())
+        if (const qsizetype got = source.Read(sample.data() + used, sample.size() - used))
             used += got;
         else
             break;
-    head.truncate(used);
-    return head;
+    sample.truncate(used);
+    return sample;
 }
 
 TByteSource SourceOf(TFileReader &file)
@@ -472,22 +500,27 @@ TDecodedText DecodeTextInPieces(const TByteSource &source, const QString &ansiCo
                                 qint64 capacity, qsizetype pieceLength, std::vector<std::uint32_t> *lineStarts)
 {
     const TReadOptions options{capacity, pieceLength, lineStarts};
-    const QByteArray head = HeadOf(source);
+    const QByteArray sample = SampleOf(source);
     const auto read = [&](TEncoding encoding, qsizetype signatureLength) {
+        // Every two bytes of UTF-16 give at least one code unit.
+        if (IsUtf16Encoding(encoding) && (source.Size - signatureLength) / 2 > capacity)
+            throw EOutOfResources(CapacityMessage);
         return Decoded(ReadIn(encoding, source, signatureLength, options), encoding, options);
     };
-    if (head.startsWith("\xEF\xBB\xBF"))
+    if (sample.startsWith("\xEF\xBB\xBF"))
         return read({TEncoding::UTF8, {}}, 3);
-    const bool littleEndian = head.startsWith("\xFF\xFE");
-    if (littleEndian || head.startsWith("\xFE\xFF")) {
-        // Every two bytes give at least one code unit.
-        if ((source.Size - 2) / 2 > capacity)
-            throw EOutOfResources(CapacityMessage);
+    const bool littleEndian = sample.startsWith("\xFF\xFE");
+    if (littleEndian || sample.startsWith("\xFE\xFF"))
         return read({littleEndian ? TEncoding::UTF16LE : TEncoding::UTF16BE, {}}, 2);
-    }
+    // Without a legacy code page nothing is guessed: a recorded encoding is
+    // read as it is.
     const TEncoding ansi = TEncoding::AnsiOf(ansiCodeset);
+    if (legacyCodeset.isEmpty())
+        return read(ansi, 0);
+    if (const std::optional<TEncoding> utf16 = Utf16ByZeroBytes(sample))
+        return read(*utf16, 0);
     if (IsUtf8Encoding(ansi))
-        return DecodeUnsigned(source, ansi, legacyCodeset, options);
+        return DecodeUnsigned(source, sample, ansi, legacyCodeset, options);
     return read(ansi, 0);
 }
 
@@ -508,7 +541,7 @@ TDecodedFile ReadTextFileIn(const QString &path, qint64 capacity, const TEncodin
     TFileReader file(path, MaxFileBytesForText(capacity));
     const TByteSource source = SourceOf(file);
     TDecodedFile result;
-    if (StartsWithSignature(HeadOf(source))) {
+    if (StartsWithSignature(SampleOf(source))) {
         result.Decoded = DecodeTextInPieces(source, encoding.Codeset, {}, capacity, TextPieceLength, &result.LineStarts);
     } else {
         const TReadOptions options{capacity, TextPieceLength, &result.LineStarts};
