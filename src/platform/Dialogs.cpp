@@ -21,6 +21,7 @@
 #include "platform/Dispatch.h"
 #include "platform/FontDialog.h"
 #include "platform/Translations.h"
+#include "platform/progress/Progress.h"
 
 namespace {
 
@@ -57,6 +58,9 @@ QMessageBox::StandardButtons ButtonsOf(unsigned flags)
 
 IDialogs &Dialogs()
 {
+    // Whatever is asked or shown now is asked or shown while no progress
+    // window stands frozen beside it.
+    TProgress::CloseWindows();
     return CurrentDialogs ? *CurrentDialogs : DefaultDialogs();
 }
 

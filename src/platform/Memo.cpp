@@ -353,6 +353,7 @@ void TMemo::Undo()
     SwapStep(step);
     Select(step.AnchorBefore, step.CaretBefore);
     ScrollCaretIntoView();
+    TellIfSavedTextBack();
 }
 
 void TMemo::Redo()
@@ -363,6 +364,7 @@ void TMemo::Redo()
     SwapStep(step);
     Select(step.Offset + step.Length, step.Offset + step.Length);
     ScrollCaretIntoView();
+    TellIfSavedTextBack();
 }
 
 // ---------------------------------------------------------------------------
@@ -446,6 +448,14 @@ QPoint TMemo::CaretPos() const
 void TMemo::SetModified(bool modified)
 {
     FModified = modified;
+    if (!modified)
+        FUndo.MarkSaved();
+}
+
+void TMemo::TellIfSavedTextBack()
+{
+    if (FUndo.AtSaved() && OnSavedTextBack)
+        OnSavedTextBack();
 }
 
 void TMemo::SetReadOnly(bool readOnly)

@@ -59,6 +59,7 @@ protected:
 
 private:
     void Changed(qsizetype offset, qsizetype removed, QStringView inserted);
+    void SavedTextBack();
     void Journal(qsizetype offset, qsizetype removed, QStringView inserted);
     void StartSnapshot(bool recordStillValid);
     void StartOnBase(qsizetype offset, qsizetype removed, QStringView inserted);
@@ -106,6 +107,9 @@ private:
     qint64 FLastChange = 0;
     // The file the text was read from, while the text is still that.
     std::optional<std::pair<TFileIdentity, TRecordBase>> FOpenedFile;
+    // The same, kept from the last open or save while the text may return
+    // to it.
+    std::optional<std::pair<TFileIdentity, TRecordBase>> FSavedFile;
     // The number of the last base handed to the writer, and of the one the
     // record stands on (0 for none).
     quint64 FBases = 0;
