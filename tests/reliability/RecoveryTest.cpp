@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QtEndian>
 #include <fcntl.h>
+#include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -712,6 +713,36 @@ TEST_F(RecoveryTest, AStateFolderTheUserLinkedKeepsItsMode)
     struct stat status {};
     ASSERT_EQ(stat(QFile::encodeName(own).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0755u);
+}
+
+// Another user's folder is not the user's state folder, even through the
+// user's own link: it is not written to (the system refuses it) and nothing
+// of it changes.
+TEST_F(RecoveryTest, AStateFolderLinkedToAnotherUsersFolderIsRefusedAndKeepsItsMode)
+{
+    if (const QString parentFolder = UnprivilegedChildFolder(); !parentFolder.isEmpty()) {
+        const TScopedVariable state("XDG_STATE_HOME", QFile::encodeName(parentFolder + "/state").constData());
+        Form->StartRecovery();
+        for (const auto &notice : Notices())
+            std::cout << "notice: " << notice.Text.toStdString() << "\n";
+        std::cout << "recording: " << Form->Recovery->Started() << std::endl;
+        return;
+    }
+    const QString others = PathOf("root's state");
+    ASSERT_TRUE(QDir().mkpath(others));
+    ASSERT_TRUE(QDir().mkpath(PathOf("state")));
+    for (const QString &path : {Folder.path(), others, PathOf("state")})
+        ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0755), 0);
+    ASSERT_TRUE(QFile::link(others, StateFolder()));
+    const std::optional<QString> report = RunTestAsUnprivilegedChild(Folder.path());
+    if (!report)
+        GTEST_SKIP() << "no child can run as the user 65534 here (setpriv needs root)";
+    EXPECT_TRUE(report->contains("notice: ") && report->contains(StateFolder())) << report->toStdString();
+    EXPECT_TRUE(report->contains("recording: 0")) << report->toStdString();
+    struct stat status {};
+    ASSERT_EQ(stat(QFile::encodeName(others).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0755u);
+    EXPECT_TRUE(QDir(others).isEmpty());
 }
 
 TEST_F(RecoveryTest, NoProgressWindowStaysBesideTheRecoveryQuestion)
