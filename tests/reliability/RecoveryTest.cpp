@@ -745,6 +745,36 @@ TEST_F(RecoveryTest, AStateFolderLinkedToAnotherUsersFolderIsRefusedAndKeepsItsM
     EXPECT_TRUE(QDir(others).isEmpty());
 }
 
+// The Chinese sentence runs on after the untitled document's name; a space
+// sets off only a path.
+TEST_F(RecoveryTest, TheChineseQuestionNamesTheDocumentWithoutAStraySpace)
+{
+    WriteBytes(PathOf("doc.txt"), "opened");
+    struct Case {
+        const char *name;
+        std::function<void()> start;
+        QString says;
+    } cases[] = {
+        {"untitled", [] {}, QStringLiteral("。未命名文档中未保存的更改")},
+        {"file", [&] { Open(PathOf("doc.txt")); }, QStringLiteral("。%1 中未保存的更改").arg(PathOf("doc.txt"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart({});
+        c.start();
+        Type("typed");
+        ASSERT_TRUE(RecordHolds(Form->Memo1->Text()));
+        Kill();
+        {
+            TScopedLanguage chinese("zh_CN");
+            Restart({IDNO});
+        }
+        const auto questions = Dialogs.CallsOf("MessageBox");
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_TRUE(questions[0].Text.contains(c.says)) << questions[0].Text.toStdString();
+    }
+}
+
 TEST_F(RecoveryTest, NoProgressWindowStaysBesideTheRecoveryQuestion)
 {
     WriteBytes(PathOf("doc.txt"), QByteArray(300000, 'a'));
