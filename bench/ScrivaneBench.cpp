@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,6 +92,26 @@ struct TSample {
     // A single-line document is only opened, scrolled to its end and saved.
     bool SingleLine = false;
 };
+
+// An ASCII file whose text cannot fit the edit control: opening it is only
+// refused.
+TSample TooLargeSample(const QString &folder)
+{
+    return {QStringLiteral("2.3 GB ASCII (refused)"), folder + QStringLiteral("/too-large-2300mb.txt"), 2300};
+}
+
+// Lines of ASCII, written a block at a time.
+void WriteAsciiFile(const TSample &sample)
+{
+    QByteArray block;
+    while (block.size() < (1 << 20))
+        block += "The quick brown fox jumps over the lazy dog; pack my box with five dozen liquor jugs.\n";
+    QFile file(sample.Path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(sample.Path));
+    for (qint64 written = 0; written < qint64(sample.Megabytes) << 20; written += block.size())
+        file.write(block);
+}
 
 class TBench {
 public:
@@ -186,12 +207,14 @@ void WriteSettingsFile(const TSample &sample)
 
 // The documents are written by a child process, so that the memory that
 // takes does not count in the editor's peak.
-void WriteSamplesApart(const std::vector<TSample> &samples)
+void WriteSamplesApart(const std::vector<TSample> &samples, const std::optional<TSample> &tooLarge)
 {
     const pid_t child = fork();
     if (child == 0) {
         for (const TSample &sample : samples)
             WriteSample(sample);
+        if (tooLarge)
+            WriteAsciiFile(*tooLarge);
         std::_Exit(0);
     }
     int status = 0;
@@ -213,7 +236,8 @@ int main(int argc, char *argv[])
     const QString folder = arguments.isEmpty() ? temporary.path() : arguments.first();
     QDir().mkpath(folder);
     const std::vector<TSample> samples = SampleFiles(folder, quick);
-    WriteSamplesApart(samples);
+    const std::optional<TSample> tooLarge = quick ? std::nullopt : std::optional(TooLargeSample(folder));
+    WriteSamplesApart(samples, tooLarge);
 
     CreateStringFunction();
     QApplication application(argc, argv);
@@ -224,6 +248,15 @@ int main(int argc, char *argv[])
     TBench bench(quick ? 1 : 3);
     std::printf("| %-28s | %-22s | %10s | %8s |\n", "operation", "document", "median ms", "peak MB");
     std::printf("|------------------------------|------------------------|------------|----------|\n");
+
+    // First, while the process is small, so that its peak is the refusal's:
+    // the text is counted and nothing of it kept.
+    if (tooLarge) {
+        TScrivaneForm form;
+        bench.Row(QStringLiteral("open (refused: too large)"), *tooLarge, {},
+                  [&] { RunGuarded([&] { form.OpenFile(tooLarge->Path); }); });
+        QFile::remove(tooLarge->Path);
+    }
 
     // The settings are read once at start-up and written once at a close,
     // however large the file.

@@ -2,9 +2,10 @@
 # Makes the README's screenshots from the real program under a private X
 # server: the main window with a document in the Chinese and the English
 # interface and under a dark theme, the Tools menu open, in both
-# interfaces the dialogs: Go To, Font, Open, About, the unsaved-changes
-# prompt and the question about a file another program changed, a long
-# line under word wrap and a composition of the pinyin input method; under a window manager the recent-files menu, Find, Replace, the
+# interfaces the dialogs: Go To, Font, Open, Save As, About, the
+# unsaved-changes prompt and the question about a file another program
+# changed, a long line under word wrap and a composition of the pinyin input
+# method; under a window manager the recent-files menu, Find, Replace, the
 # not-found and Go To range boxes, Print and Page Setup. They are written
 # to docs/screenshots/.
 set -euo pipefail
@@ -93,10 +94,11 @@ shoot_file_changed() {
 
 # The dialogs of one interface language; their captions in that language.
 shoot_dialogs() {
-    local language=$1 font=$2 open=$3 about=$4
+    local language=$1 font=$2 open=$3 about=$4 saveAs=$5
     shoot_dialog '转到指定行' goto "$language" ctrl+g Escape
     shoot_dialog "$font" font "$language" 'alt+o f' Escape
     shoot_dialog "$open" open "$language" ctrl+o Escape
+    shoot_dialog "$saveAs" save-as "$language" 'alt+f a' Escape
     shoot_dialog "$about" about "$language" 'alt+h a' Escape
     # A change, then New: the unsaved-changes prompt, cancelled; at the
     # exit it is answered No.
@@ -122,11 +124,11 @@ import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shots/tools-m
 quit
 
 show_document zh_CN
-shoot_dialogs zh '选择字体' '打开' '关于 Scrivane'
+shoot_dialogs zh '选择字体' '打开' '关于 Scrivane' '另存为'
 
 show_document en_US
 import -window "$main" "$shots/main-window-en.png"
-shoot_dialogs en 'Select Font' 'Open' 'About Scrivane'
+shoot_dialogs en 'Select Font' 'Open' 'About Scrivane' 'Save As'
 
 # A dark desktop theme, given to Qt as a style sheet: the text, the caret and
 # a selection (the second line) take the theme's colours.

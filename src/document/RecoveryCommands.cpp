@@ -11,11 +11,13 @@
 
 namespace {
 
+// Where the changes were made, as the question's sentence takes it: the
+// Chinese sentence goes on with "中", after a space only when a path ends.
 QString DocumentName(const TRecordMeta &meta)
 {
-    if (!meta.FileName.isEmpty())
-        return meta.FileName;
-    return InInterfaceLanguage(QStringLiteral("未命名文档"), QStringLiteral("the untitled document"));
+    if (meta.FileName.isEmpty())
+        return InInterfaceLanguage(QStringLiteral("未命名文档中"), QStringLiteral("the untitled document"));
+    return InInterfaceLanguage(QStringLiteral("%1 中"), QStringLiteral("%1")).arg(meta.FileName);
 }
 
 // Characters as the user counts them: a surrogate pair is one.
@@ -37,7 +39,7 @@ QString RecoveryQuestion(const TRecoveredDocument &document, qsizetype othersLef
 {
     const QString changed = LastChanged(document);
     QString text = InInterfaceLanguage(
-        QStringLiteral("Scrivane 上次没有正常关闭。%1 中未保存的更改已保留下来（最后更改于 %2，共 %3 个字符）。\r\n"
+        QStringLiteral("Scrivane 上次没有正常关闭。%1未保存的更改已保留下来（最后更改于 %2，共 %3 个字符）。\r\n"
                        "要恢复这些更改吗？"),
         QStringLiteral("Scrivane did not close normally last time. The unsaved changes to %1 were kept "
                        "(last changed %2, %3 characters).\r\nDo you want to recover them?"))
@@ -65,7 +67,7 @@ void SayRecordLost(QWidget *owner, const TOrphanRecord &orphan)
 {
     const QString text =
         InInterfaceLanguage(
-            QStringLiteral("Scrivane 上次没有正常关闭。%1 中未保存的更改已保留下来（最后更改于 %2），"
+            QStringLiteral("Scrivane 上次没有正常关闭。%1未保存的更改已保留下来（最后更改于 %2），"
                            "但它们所依据的文件副本已丢失或损坏，原文件也已更改或不存在，因此无法恢复这些更改。\r\n\r\n"
                            "确定：删除这份恢复记录。取消：保留它，下次启动时再问。"),
             QStringLiteral("Scrivane did not close normally last time. The unsaved changes to %1 were kept (last "
@@ -96,6 +98,20 @@ std::optional<TOrphanRecord> ChooseOrphanRecord(QWidget *owner, std::vector<TOrp
         }
     }
     return std::nullopt;
+}
+
+// Said once, when they are moved: what could not be read was kept, and where.
+void SaySetAside(QWidget *owner, const QString &folder, const QStringList &names)
+{
+    const QString text =
+        InInterfaceLanguage(
+            QStringLiteral("Scrivane 无法读取恢复记录文件夹中的以下文件（可能是其他版本的 Scrivane 留下的恢复记录，"
+                           "或已损坏）。它们没有被删除，已移到 %1，保留 30 天：\r\n%2"),
+            QStringLiteral("Scrivane could not read these files in its recovery folder (a recovery record left by "
+                           "another version of Scrivane, or a damaged one). They were not deleted: they were moved to "
+                           "%1 and are kept there for 30 days:\r\n%2"))
+            .arg(DamagedFolderPath(folder), names.join(QStringLiteral("\r\n")));
+    Dialogs().MessageBox(owner, text, ProgramName, MB_OK | MB_ICONWARNING);
 }
 
 void ShowRecoveryOff(QWidget *owner, const QString &folder, const QString &reason)
@@ -132,7 +148,10 @@ void TScrivaneForm::StartRecovery()
         ShowRecoveryOff(this, folder, reason);
         return;
     }
-    std::optional<TOrphanRecord> recovered = ChooseOrphanRecord(this, ClaimOrphanRecords(folder));
+    TOrphanRecords orphans = ClaimOrphanRecords(folder);
+    if (!orphans.SetAside.isEmpty())
+        SaySetAside(this, folder, orphans.SetAside);
+    std::optional<TOrphanRecord> recovered = ChooseOrphanRecord(this, std::move(orphans.Offered));
     if (!recovered) {
         Recovery->Start(std::move(*own), false);
         return;

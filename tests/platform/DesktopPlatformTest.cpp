@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTranslator>
+#include <QHeaderView>
+#include <QTreeView>
 #include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -228,6 +230,46 @@ TEST_F(FileDialogFolder, DialogStartsInTheFolderOfTheInitialNameAndNeverOpensAFi
         }
     close(watch);
     EXPECT_TRUE(opened.isEmpty()) << opened.join(u' ').toStdString();
+}
+
+// The size, the type ("纯文本文档", "PowerPoint 2007 演示文稿") and the
+// date of every entry read whole in both interface languages.
+TEST(FileDialogs, TheTypeAndDateColumnsHoldTheirTextsInBothLanguages)
+{
+    QTemporaryDir folder;
+    for (const char *name : {"春晓.txt", "slides.pptx"})
+        WriteBytes(folder.filePath(QString::fromUtf8(name)), "text");
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("notes")));
+    const QLocale saved;
+    for (const char *language : {"zh_CN", "en_US"}) {
+        SCOPED_TRACE(language);
+        // Type names follow the program's locale.
+        QLocale::setDefault(QLocale(QString::fromLatin1(language)));
+        TPlainFileIconProvider provider;
+        QFileDialog dialog;
+        auto *model = dialog.findChild<QFileSystemModel *>();
+        auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+        ASSERT_TRUE(model && list);
+        // The widths Qt gives for English texts, which a dialog closed
+        // earlier may also have left.
+        const QFontMetrics metrics(dialog.font());
+        list->header()->resizeSection(1, metrics.horizontalAdvance(QStringLiteral("128.88 GB")));
+        list->header()->resizeSection(2, metrics.horizontalAdvance(QStringLiteral("mp3Folder")));
+        list->header()->resizeSection(3, metrics.horizontalAdvance(QStringLiteral("10/29/81 02:02PM")));
+        ConfigureFileDialog(dialog, provider, QStringLiteral("所有文件(*.*)|*.*"),
+                            folder.filePath(QStringLiteral("*.txt")));
+        QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+        dialog.show();
+        loaded.wait(5000);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(model->rowCount(model->index(folder.path())), 3);
+        const QAbstractItemView &view = *list;
+        for (const int column : {1, 2, 3})
+            EXPECT_GE(list->header()->sectionSize(column), view.sizeHintForColumn(column)) << column;
+        // Every column is in view, the names in what is left.
+        EXPECT_LE(list->header()->length(), list->viewport()->width());
+    }
+    QLocale::setDefault(saved);
 }
 
 TEST(FileDialogs, FileDialogsQtShowsByItselfGetThePlainProvider)

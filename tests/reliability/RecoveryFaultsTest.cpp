@@ -80,7 +80,7 @@ protected:
     QStringList RecoveredTexts() const
     {
         QStringList texts;
-        for (const TOrphanRecord &orphan : ClaimOrphanRecords(PathOf("state/Scrivane")))
+        for (const TOrphanRecord &orphan : ClaimOrphanRecords(PathOf("state/Scrivane")).Offered)
             texts << orphan.Document.Text;
         return texts;
     }

@@ -5,10 +5,15 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
+#include <QtEndian>
+#include <fcntl.h>
+#include <iostream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Reliability.h"
 #include "ScriptedProgress.h"
+#include "platform/files/Checksum.h"
 #include "platform/System.h"
 #include "platform/recovery/Recovery.h"
 #include "search/Search.h"
@@ -30,7 +35,7 @@ protected:
     QString StateFolder() const { return PathOf("state/Scrivane"); }
     QStringList Records() const { return QDir(StateFolder()).entryList({"*.record"}, QDir::Files); }
     // What the next start would find, read as it would read it.
-    std::vector<TOrphanRecord> Claim() const { return ClaimOrphanRecords(StateFolder()); }
+    std::vector<TOrphanRecord> Claim() const { return ClaimOrphanRecords(StateFolder()).Offered; }
     // The record on disk, once the writer thread has caught up with it.
     bool RecordHolds(const QString &text)
     {
@@ -592,6 +597,232 @@ TEST_F(RecoveryTest, AStateFolderThatCannotBeWrittenIsSaidOnceAndWorkGoesOn)
     Form->Recovery->Secure();
     EXPECT_EQ(Notices().size(), 1u);
     EXPECT_EQ(Form->Memo1->Text(), "typing goes on");
+}
+
+// The meta entry follows the 8-byte magic: its length, its kind, the format
+// version, ... and its CRC-32 over the kind and what follows.
+QByteArray WithVersion(QByteArray record, quint16 version)
+{
+    const quint32 length = qFromLittleEndian<quint32>(record.constData() + 8);
+    qToLittleEndian<quint16>(version, record.data() + 13);
+    qToLittleEndian<quint32>(Crc32(QByteArrayView(record).sliced(12, 1 + length)), record.data() + 13 + length);
+    return record;
+}
+
+TEST_F(RecoveryTest, WhatCannotBeReadIsMovedAsideSaidOnceAndKeptThirtyDays)
+{
+    struct Case {
+        const char *name;
+        std::function<QByteArray(QByteArray)> damage;
+    } cases[] = {
+        {"another format", [](QByteArray record) { return record.replace(0, 8, "SCRVREC9"); }},
+        {"another version", [](QByteArray record) { return WithVersion(record, 2); }},
+        {"a byte of its first entry", [](QByteArray record) { return record.replace(20, 1, "\xFF"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart({});
+        Type("the text behind it");
+        ASSERT_TRUE(RecordHolds("the text behind it"));
+        Kill();
+        const QString name = Records().front();
+        const QByteArray damaged = c.damage(ReadBytes(StateFolder() + '/' + name));
+        WriteBytes(StateFolder() + '/' + name, damaged);
+        WriteBytes(StateFolder() + "/notes.txt", "a file of the folder's own");
+        {
+            TScopedLanguage english("en_US");
+            Restart({});
+        }
+        const auto notices = Dialogs.CallsOf("MessageBox");
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].Flags, unsigned(MB_OK | MB_ICONWARNING));
+        for (const QString &said : {StateFolder() + "/damaged", name, QStringLiteral("notes.txt")})
+            EXPECT_TRUE(notices[0].Text.contains(said)) << notices[0].Text.toStdString();
+        EXPECT_EQ(ReadBytes(StateFolder() + "/damaged/" + name), damaged);
+        EXPECT_EQ(ReadBytes(StateFolder() + "/damaged/notes.txt"), "a file of the folder's own");
+        EXPECT_TRUE(Records().isEmpty());
+        Restart({});
+        EXPECT_TRUE(Dialogs.CallsOf("MessageBox").empty()) << "said once";
+    }
+    // Kept thirty days from when it was set aside, then removed.
+    const QString kept = StateFolder() + "/damaged/notes.txt";
+    const auto ageDays = [&](int days) {
+        const struct timespec times[2] = {{time(nullptr) - days * 86400, 0}, {time(nullptr) - days * 86400, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(kept).constData(), times, 0), 0);
+    };
+    ageDays(29);
+    Restart({});
+    EXPECT_TRUE(QFile::exists(kept));
+    ageDays(31);
+    Restart({});
+    EXPECT_FALSE(QFile::exists(kept));
+}
+
+TEST_F(RecoveryTest, ARecordOfTheTextItsFileHoldsIsRemovedWithoutAQuestion)
+{
+    WriteBytes(PathOf("doc.txt"), "line one\nline two\n");
+    Form->StartRecovery();
+    Open(PathOf("doc.txt"));
+    Type("typed");
+    ASSERT_TRUE(RecordHolds(Form->Memo1->Text()));
+    Kill();
+    // Saved meanwhile by another program, or a save whose record a kill left.
+    WriteBytes(PathOf("doc.txt"), "line one\nline two\ntyped");
+    Restart({});
+    EXPECT_TRUE(Dialogs.CallsOf("MessageBox").empty());
+    EXPECT_TRUE(Records().isEmpty());
+    EXPECT_TRUE(Bases().isEmpty());
+}
+
+TEST_F(RecoveryTest, UndoingBackToTheSavedTextRemovesTheRecordAndTheNextChangeRecordsAgain)
+{
+    WriteBytes(PathOf("doc.txt"), "opened\n");
+    struct Case {
+        const char *name;
+        std::function<void()> start;
+    } cases[] = {
+        {"opened", [&] { Open(PathOf("doc.txt")); }},
+        {"saved", [&] {
+             Type("saved");
+             Dialogs.SaveAnswers = {PathOf("saved.txt")};
+             Choose(Form->FileSave);
+         }},
+        {"new", [&] { Choose(Form->FileNew); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart({});
+        c.start();
+        const QString saved = Form->Memo1->Text();
+        Type("abc");
+        ASSERT_TRUE(RecordHolds(saved + "abc"));
+        Form->Memo1->Undo();
+        ASSERT_EQ(Form->Memo1->Text(), saved);
+        EXPECT_TRUE(NoRecordLeft());
+        Form->Memo1->Redo();
+        EXPECT_TRUE(RecordHolds(saved + "abc"));
+        Form->Memo1->Undo();
+        EXPECT_TRUE(NoRecordLeft());
+        Kill();
+        Restart({});
+        EXPECT_TRUE(Dialogs.CallsOf("MessageBox").empty());
+        Form->Memo1->SetModified(false);
+        if (QFile::exists(PathOf("saved.txt")))
+            QFile::remove(PathOf("saved.txt"));
+    }
+}
+
+TEST_F(RecoveryTest, ATextReachedThroughOtherStepsThanTheSavedOnesKeepsTheRecord)
+{
+    WriteBytes(PathOf("doc.txt"), "opened");
+    Form->StartRecovery();
+    Open(PathOf("doc.txt"));
+    Type(" one");
+    Choose(Form->FileSave);
+    Form->Memo1->Undo();
+    // As many steps done as at the save, but not the saved ones.
+    Type("x");
+    Form->Memo1->Undo();
+    Form->Memo1->Redo();
+    EXPECT_TRUE(RecordHolds("openedx"));
+}
+
+TEST_F(RecoveryTest, AStateFolderTheUserLinkedKeepsItsMode)
+{
+    const QString own = PathOf("own state");
+    ASSERT_TRUE(QDir().mkpath(own));
+    ASSERT_EQ(chmod(QFile::encodeName(own).constData(), 0755), 0);
+    ASSERT_TRUE(QDir().mkpath(PathOf("state")));
+    ASSERT_TRUE(QFile::link(own, StateFolder()));
+    Form->StartRecovery();
+    Type("kept in the linked folder");
+    ASSERT_TRUE(RecordHolds("kept in the linked folder"));
+    EXPECT_EQ(QDir(own).entryList({"*.record"}, QDir::Files).size(), 1);
+    struct stat status {};
+    ASSERT_EQ(stat(QFile::encodeName(own).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0755u);
+}
+
+// Another user's folder is not the user's state folder, even through the
+// user's own link: it is not written to (the system refuses it) and nothing
+// of it changes.
+TEST_F(RecoveryTest, AStateFolderLinkedToAnotherUsersFolderIsRefusedAndKeepsItsMode)
+{
+    if (const QString parentFolder = UnprivilegedChildFolder(); !parentFolder.isEmpty()) {
+        const TScopedVariable state("XDG_STATE_HOME", QFile::encodeName(parentFolder + "/state").constData());
+        Form->StartRecovery();
+        for (const auto &notice : Notices())
+            std::cout << "notice: " << notice.Text.toStdString() << "\n";
+        std::cout << "recording: " << Form->Recovery->Started() << std::endl;
+        return;
+    }
+    const QString others = PathOf("root's state");
+    ASSERT_TRUE(QDir().mkpath(others));
+    ASSERT_TRUE(QDir().mkpath(PathOf("state")));
+    for (const QString &path : {Folder.path(), others, PathOf("state")})
+        ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0755), 0);
+    ASSERT_TRUE(QFile::link(others, StateFolder()));
+    const std::optional<QString> report = RunTestAsUnprivilegedChild(Folder.path());
+    if (!report)
+        GTEST_SKIP() << "no child can run as the user 65534 here (setpriv needs root)";
+    EXPECT_TRUE(report->contains("notice: ") && report->contains(StateFolder())) << report->toStdString();
+    EXPECT_TRUE(report->contains("recording: 0")) << report->toStdString();
+    struct stat status {};
+    ASSERT_EQ(stat(QFile::encodeName(others).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0755u);
+    EXPECT_TRUE(QDir(others).isEmpty());
+}
+
+// The Chinese sentence runs on after the untitled document's name; a space
+// sets off only a path.
+TEST_F(RecoveryTest, TheChineseQuestionNamesTheDocumentWithoutAStraySpace)
+{
+    WriteBytes(PathOf("doc.txt"), "opened");
+    struct Case {
+        const char *name;
+        std::function<void()> start;
+        QString says;
+    } cases[] = {
+        {"untitled", [] {}, QStringLiteral("。未命名文档中未保存的更改")},
+        {"file", [&] { Open(PathOf("doc.txt")); }, QStringLiteral("。%1 中未保存的更改").arg(PathOf("doc.txt"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart({});
+        c.start();
+        Type("typed");
+        ASSERT_TRUE(RecordHolds(Form->Memo1->Text()));
+        Kill();
+        {
+            TScopedLanguage chinese("zh_CN");
+            Restart({IDNO});
+        }
+        const auto questions = Dialogs.CallsOf("MessageBox");
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_TRUE(questions[0].Text.contains(c.says)) << questions[0].Text.toStdString();
+    }
+}
+
+TEST_F(RecoveryTest, NoProgressWindowStaysBesideTheRecoveryQuestion)
+{
+    WriteBytes(PathOf("doc.txt"), QByteArray(300000, 'a'));
+    Form->StartRecovery();
+    Open(PathOf("doc.txt"));
+    Type("typed");
+    ASSERT_TRUE(RecordHolds(Form->Memo1->Text()));
+    Kill();
+    TScriptedProgress progress;
+    int windowsBesideQuestion = -1;
+    Dialogs.OnMessageBox = [&](const TScriptedDialogs::TCall &) { windowsBesideQuestion = progress.OpenWindows; };
+    Form->Memo1->SetModified(false);
+    Form = std::make_unique<TScrivaneForm>();
+    Dialogs.Calls.clear();
+    Dialogs.MessageBoxAnswers = {IDYES};
+    RunGuarded([&] { Form->StartRecovery(); });
+    Dialogs.OnMessageBox = nullptr;
+    EXPECT_FALSE(progress.Titles.isEmpty()) << "reading the record showed its progress";
+    EXPECT_EQ(windowsBesideQuestion, 0);
+    EXPECT_EQ(Form->Memo1->Text(), QString(300000, u'a') + "typed");
 }
 
 } // namespace

@@ -21,6 +21,8 @@ bool TakeAnswer(Queue &queue, typename Queue::value_type &answer, const char *ki
 int TScriptedDialogs::MessageBox(QWidget *owner, const QString &text, const QString &caption, unsigned flags)
 {
     Calls.push_back({"MessageBox", owner, text, caption, flags, {}});
+    if (OnMessageBox)
+        OnMessageBox(Calls.back());
     // A box with only OK needs no scripted answer.
     if ((flags & 0xF) == MB_OK && MessageBoxAnswers.empty())
         return IDOK;

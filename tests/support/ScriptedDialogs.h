@@ -34,6 +34,8 @@ public:
     // confirms (true) or cancels (false) the dialog.
     std::deque<std::function<bool(QPrinter &)>> PrintAnswers;
     std::deque<std::function<bool(QPrinter &)>> PageSetupAnswers;
+    // Called as each message box is shown, before it is answered.
+    std::function<void(const TCall &)> OnMessageBox;
     // Whether OpenUrl finds an application for the address.
     bool UrlOpens = true;
 

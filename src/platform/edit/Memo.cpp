@@ -28,6 +28,24 @@
 
 namespace {
 
+// Text for the clipboard, in another program's line breaks. A lone
+// surrogate (an undecodable byte kept as an escape) cannot travel as UTF-8
+// or UTF-16, where Qt would make it "?": it goes as the mark the control
+// shows for it, U+FFFD. The byte itself stays only in the document.
+QString ClipboardText(QString text)
+{
+    const QChar *units = text.constData();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (units[i].isHighSurrogate() && i + 1 < text.size() && units[i + 1].isLowSurrogate())
+            ++i;
+        else if (units[i].isSurrogate()) {
+            text[i] = QChar(QChar::ReplacementCharacter);
+            units = text.constData(); // the first write may have copied a shared text
+        }
+    }
+    return WithLfBreaks(std::move(text));
+}
+
 // The X primary selection: the text selected when it was offered, read only
 // when another program asks for it, so selecting a large document costs
 // nothing. Before the text changes, the selection keeps a copy.
@@ -52,7 +70,7 @@ protected:
     }
 
 private:
-    QString Text() const { return WithLfBreaks(FMemo->TextUnits(FFrom, FLength)); }
+    QString Text() const { return ClipboardText(FMemo->TextUnits(FFrom, FLength)); }
 
     QPointer<TMemo> FMemo;
     int FFrom;
@@ -302,6 +320,7 @@ void TMemo::Undo()
     SwapStep(step);
     Select(step.AnchorBefore, step.CaretBefore);
     ScrollCaretIntoView();
+    TellIfSavedTextBack();
 }
 
 void TMemo::Redo()
@@ -312,6 +331,7 @@ void TMemo::Redo()
     SwapStep(step);
     Select(step.Offset + step.Length, step.Offset + step.Length);
     ScrollCaretIntoView();
+    TellIfSavedTextBack();
 }
 
 // ---------------------------------------------------------------------------
@@ -395,6 +415,14 @@ QPoint TMemo::CaretPos() const
 void TMemo::SetModified(bool modified)
 {
     FModified = modified;
+    if (!modified)
+        FUndo.MarkSaved();
+}
+
+void TMemo::TellIfSavedTextBack()
+{
+    if (FUndo.AtSaved() && OnSavedTextBack)
+        OnSavedTextBack();
 }
 
 void TMemo::SetReadOnly(bool readOnly)
@@ -427,7 +455,12 @@ int TMemo::LineLength(int offset) const
 void TMemo::CopySelection(QClipboard::Mode mode) const
 {
     if (SelLength() > 0)
-        QGuiApplication::clipboard()->setText(WithLfBreaks(SelText()), mode);
+        QGuiApplication::clipboard()->setText(SelectedTextForClipboard(), mode);
+}
+
+QString TMemo::SelectedTextForClipboard() const
+{
+    return ClipboardText(SelText());
 }
 
 void TMemo::PasteFrom(QClipboard::Mode mode)

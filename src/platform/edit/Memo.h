@@ -182,6 +182,9 @@ public:
     // recovery record is one), in the order they were added.
     void AddTextListener(ITextListener *listener) { FDocument.AddListener(listener); }
     void RemoveTextListener(ITextListener *listener) { FDocument.RemoveListener(listener); }
+    // Undo or Redo brought the text back to what it was when the modified
+    // flag was last cleared (opened, saved, new); the flag stays set.
+    std::function<void()> OnSavedTextBack;
     // A text being built to replace the whole text (see TTextBuild): its
     // units so far as they grow, which may be read until the units next
     // move, the text grows again or the build ends; the moment before they
@@ -253,6 +256,7 @@ private:
     void ReplaceRange(qsizetype from, qsizetype to, const QString &text, TEditKind kind);
     void ReplaceSelectionByUser(const QString &text, TEditKind kind);
     void SwapStep(TEditStep &step);
+    void TellIfSavedTextBack();
     qsizetype Normalized(qsizetype offset) const;
     // Moves the caret to the start of the cluster at the offset; keeps the
     // anchor when extending.

@@ -13,6 +13,14 @@ void TUndoStack::Clear()
 {
     FSteps.clear();
     FDone = 0;
+    FSavedKnown = false;
+    Seal();
+}
+
+void TUndoStack::MarkSaved()
+{
+    FSaved = FDone;
+    FSavedKnown = true;
     Seal();
 }
 
@@ -48,6 +56,9 @@ bool TUndoStack::Merges(const TEditStep &step, TEditKind kind, QStringView inser
 void TUndoStack::Record(TEditStep step, TEditKind kind, QStringView inserted)
 {
     if (Merges(step, kind, inserted)) {
+        // A step done before the save would no longer lead back to it.
+        if (FDone <= FSaved)
+            FSavedKnown = false;
         TEditStep &last = FSteps.back();
         if (kind == TEditKind::DeleteBack) {
             last.Text.prepend(step.Text);
@@ -57,6 +68,8 @@ void TUndoStack::Record(TEditStep step, TEditKind kind, QStringView inserted)
         }
         last.Length += step.Length;
     } else {
+        if (FSaved > FDone)
+            FSavedKnown = false;
         FSteps.resize(FDone);
         FSteps.push_back(std::move(step));
         FDone = FSteps.size();

@@ -36,6 +36,10 @@ public:
     TEditStep &TakeRedo();
     // The next edit starts a step of its own.
     void Seal() { FLastKind = TEditKind::Other; }
+    // The text is now the saved one; whether undoing or redoing brought it
+    // back there, through the same steps.
+    void MarkSaved();
+    bool AtSaved() const { return FSavedKnown && FDone == FSaved; }
 
 private:
     bool Merges(const TEditStep &step, TEditKind kind, QStringView inserted) const;
@@ -44,4 +48,8 @@ private:
     size_t FDone = 0;
     TEditKind FLastKind = TEditKind::Other;
     char16_t FLastTyped = 0;
+    // The steps done when the text was saved, while those steps are kept
+    // as they were then. An empty control counts as saved.
+    size_t FSaved = 0;
+    bool FSavedKnown = true;
 };

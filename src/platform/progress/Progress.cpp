@@ -119,6 +119,17 @@ void TProgress::Step(qint64 done, qint64 total)
         throw ECancelled();
 }
 
+void TProgress::CloseWindows()
+{
+    for (TProgress *progress = Innermost; progress; progress = progress->FOuter) {
+        TState &state = *progress->FState;
+        if (!state.Window)
+            continue;
+        state.Window.reset();
+        state.NextCheck = state.Clock.elapsed() + CurrentSettings().Delay.count();
+    }
+}
+
 TProgress::TSettings TProgress::Settings()
 {
     return CurrentSettings();

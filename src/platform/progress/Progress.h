@@ -43,6 +43,10 @@ public:
     // done; cheap enough to call every few thousand units of work. Raises
     // ECancelled when the user cancelled. Does nothing outside any command.
     static void Step(qint64 done, qint64 total);
+    // Closes the windows of the running commands before a question or a
+    // message is shown, so that none stays frozen beside it; a command that
+    // goes on after it shows its window again after the usual delay.
+    static void CloseWindows();
 
     // How the progress is shown: after how long, how often the window is
     // updated, and the window itself.

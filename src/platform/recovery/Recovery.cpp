@@ -32,6 +32,7 @@ TRecovery::TRecovery(TMemo &memo, std::function<TRecordMeta()> describe) : FMemo
     FMemo.OnTextGrown = [this](QStringView built) { TakeAhead(built); };
     FMemo.OnTextMoving = [this] { TakeAheadBack(); };
     FMemo.OnTextBuilt = [this] { AbandonAhead(); };
+    FMemo.OnSavedTextBack = [this] { SavedTextBack(); };
 }
 
 TRecovery::~TRecovery()
@@ -40,6 +41,7 @@ TRecovery::~TRecovery()
     FMemo.OnTextGrown = nullptr;
     FMemo.OnTextMoving = nullptr;
     FMemo.OnTextBuilt = nullptr;
+    FMemo.OnSavedTextBack = nullptr;
     // Ending without a close (the session ends): the record is left complete
     // and synced for the next start. A text lent to the writer is always a
     // record's, so Secure takes it back.
@@ -281,11 +283,21 @@ void TRecovery::Discard()
     FCopying.stop();
     FSnapshotting = false;
     FOpenedFile.reset();
+    FSavedFile.reset();
     FRecordBase = 0;
     if (FWriter && FRecording)
         FWriter->Remove();
     FRecording = false;
     FRecordFollows = false;
+}
+
+// Nothing is left to recover; the file can serve as the next change's base
+// again, as after the save.
+void TRecovery::SavedTextBack()
+{
+    std::optional<std::pair<TFileIdentity, TRecordBase>> saved = FSavedFile;
+    Discard();
+    FOpenedFile = FSavedFile = std::move(saved);
 }
 
 void TRecovery::Opened(quint32 textCrc)
@@ -312,6 +324,7 @@ void TRecovery::TakeFileAsBase(std::optional<quint32> readCrc)
         return;
     const quint32 crc = readCrc ? *readCrc : TCrc32().AddUnits(text).Value();
     FOpenedFile.emplace(meta.File, TRecordBase{{}, meta.File.Size, meta.Encoding, text.size(), crc});
+    FSavedFile = FOpenedFile;
 }
 
 void TRecovery::Secure()

@@ -61,6 +61,7 @@ protected:
 private:
     void TextChanged(const TTextChange &change) override;
     void Changed(qsizetype offset, qsizetype removed, QStringView inserted);
+    void SavedTextBack();
     void Journal(qsizetype offset, qsizetype removed, QStringView inserted);
     void StartSnapshot(bool recordStillValid);
     void StartOnBase(qsizetype offset, qsizetype removed, QStringView inserted);
@@ -108,6 +109,9 @@ private:
     qint64 FLastChange = 0;
     // The file the text was read from, while the text is still that.
     std::optional<std::pair<TFileIdentity, TRecordBase>> FOpenedFile;
+    // The same, kept from the last open or save while the text may return
+    // to it.
+    std::optional<std::pair<TFileIdentity, TRecordBase>> FSavedFile;
     // The number of the last base handed to the writer, and of the one the
     // record stands on (0 for none).
     quint64 FBases = 0;

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -22,6 +23,9 @@ const QString RecordSuffix = QStringLiteral(".record");
 const QString SnapshotSuffix = QStringLiteral(".record.new");
 const QString LockSuffix = QStringLiteral(".lock");
 const QString BaseSuffix = QStringLiteral(".base");
+const QString DamagedFolderName = QStringLiteral("damaged");
+// What was set aside stays this long after it was set aside, then goes.
+constexpr qint64 SetAsideKeptSeconds = 30 * 24 * 3600;
 
 QByteArray NativePath(const QString &folder, const QString &id, const QString &suffix)
 {
@@ -47,6 +51,38 @@ QString IdOf(const QString &name)
     return {};
 }
 
+// Whether another running instance holds the lock of the id, so that its
+// files are in use, whatever they are.
+bool HeldElsewhere(const QString &folder, const QString &id)
+{
+    return FileExists(folder + u'/' + id + LockSuffix) && !TRecordLock::Take(folder, id);
+}
+
+// Moves a file of the folder into its damaged folder, dated now, so that
+// nothing the program cannot read is deleted unseen. False when it stays.
+bool SetAside(const QString &folder, const QString &name)
+{
+    const QByteArray damaged = NativeFileName(DamagedFolderPath(folder));
+    const QByteArray moved = damaged + '/' + NativeFileName(name);
+    if (!MakeFolder(damaged) || ::rename(NativeFileName(folder + u'/' + name).constData(), moved.constData()) != 0)
+        return false;
+    // The time kept counts from now, not from the file's last change.
+    ::utimensat(AT_FDCWD, moved.constData(), nullptr, AT_SYMLINK_NOFOLLOW);
+    return true;
+}
+
+void RemoveExpiredSetAside(const QString &folder)
+{
+    const QString damaged = DamagedFolderPath(folder);
+    const qint64 now = ::time(nullptr);
+    for (const QString &name : QDir(damaged).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QByteArray path = NativeFileName(damaged + u'/' + name);
+        struct stat status {};
+        if (::lstat(path.constData(), &status) == 0 && now - status.st_mtime > SetAsideKeptSeconds)
+            ::unlink(path.constData());
+    }
+}
+
 // Whether the lock file is still the one locked: another instance may have
 // removed it between the open and the lock.
 bool StillNamed(int fd, const QByteArray &path)
@@ -70,22 +106,42 @@ int LockFile(const QByteArray &path, int flags)
     return -1;
 }
 
-// The text of base's bytes in file, decoded as Open decoded them: the
-// encoding's signature picks a Unicode encoding, the code page any other.
-std::optional<QString> BaseTextIn(const QString &file, const TRecordBase &base)
+// The file's text as Open decoded it in the encoding (its signature picks a
+// Unicode encoding, the code page any other), when it has at most maxBytes
+// and still reads in that encoding.
+std::optional<QString> TextAsOpened(const QString &file, const TEncoding &encoding, qint64 maxBytes)
 {
     try {
-        const TFileContent content = ReadFileContent(file, base.Bytes);
-        if (content.Bytes.size() != base.Bytes)
-            return std::nullopt;
-        const bool unicode = base.Encoding.kind != TEncoding::Ansi;
-        TDecodedText decoded = DecodeText(content.Bytes, unicode ? QString() : base.Encoding.Codeset);
-        if (decoded.Encoding != base.Encoding || !base.Matches(decoded.Text))
+        const TFileContent content = ReadFileContent(file, maxBytes);
+        const bool unicode = encoding.kind != TEncoding::Ansi;
+        TDecodedText decoded = DecodeText(content.Bytes, unicode ? QString() : encoding.Codeset);
+        if (decoded.Encoding != encoding)
             return std::nullopt;
         return std::move(decoded.Text);
     } catch (const Exception &) {
         return std::nullopt;
     }
+}
+
+// The text of base's bytes in file.
+std::optional<QString> BaseTextIn(const QString &file, const TRecordBase &base)
+{
+    std::optional<QString> text = TextAsOpened(file, base.Encoding, base.Bytes);
+    if (!text || !base.Matches(*text))
+        return std::nullopt;
+    return text;
+}
+
+// Whether the record's file holds its text now, so there is nothing to
+// recover. No file can hold a text in more than four bytes a unit after
+// its signature.
+bool FileHoldsText(const TRecoveredDocument &document)
+{
+    const TRecordMeta &meta = document.Meta;
+    if (meta.FileName.isEmpty() || !FileExists(meta.FileName))
+        return false;
+    const qint64 maxBytes = 4 * qint64(document.Text.size()) + 4;
+    return TextAsOpened(meta.FileName, meta.Encoding, maxBytes) == document.Text;
 }
 
 } // namespace
@@ -111,8 +167,9 @@ QString PrepareRecoveryFolder(const QString &folder)
         return SystemErrorReason(errno);
     if (!S_ISDIR(status.st_mode))
         return SystemErrorReason(ENOTDIR);
-    if (status.st_uid == ::geteuid() && (status.st_mode & 077) != 0)
-        ::chmod(path.constData(), 0700);
+    // A folder made here is private from its making; one the user made, or
+    // linked to, keeps the mode the user gave it (the records are private
+    // files in any case).
     return {};
 }
 
@@ -193,34 +250,62 @@ TRecoveredDocument ReadRecordFile(const QString &path)
     });
 }
 
-std::vector<TOrphanRecord> ClaimOrphanRecords(const QString &folder)
+QString DamagedFolderPath(const QString &folder)
 {
+    return folder + u'/' + DamagedFolderName;
+}
+
+TOrphanRecords ClaimOrphanRecords(const QString &folder)
+{
+    RemoveExpiredSetAside(folder);
+    TOrphanRecords claimed;
     QSet<QString> ids;
-    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (const QString id = IdOf(name); !id.isEmpty())
             ids.insert(id);
-    std::vector<TOrphanRecord> orphans;
+        else if (!HeldElsewhere(folder, name.section(u'.', 0, 0)) && SetAside(folder, name))
+            claimed.SetAside << name;
+    }
     for (const QString &id : ids) {
         std::optional<TRecordLock> lock = TRecordLock::Take(folder, id);
         if (!lock)
             continue;
         // Read only under the lock: an instance that took the record over and
         // finished with it has removed it by now.
+        const bool recorded = FileExists(lock->RecordPath());
         TRecoveredDocument document;
         try {
-            if (FileExists(lock->RecordPath()))
+            if (recorded)
                 document = ReadRecordFile(lock->RecordPath());
         } catch (const Exception &) {
         }
-        if (!document.Readable) {
+        if (document.Readable && !document.BaseLost && FileHoldsText(document)) {
             lock->RemoveFiles();
             continue;
         }
+        if (document.Readable) {
+            ::unlink(NativePath(folder, id, SnapshotSuffix).constData());
+            claimed.Offered.push_back({std::move(*lock), std::move(document)});
+            continue;
+        }
+        if (!recorded) {
+            // A snapshot never finished, a lock without a record.
+            lock->RemoveFiles();
+            continue;
+        }
+        // A record of another format (a newer version's) or damaged before
+        // its first complete entry is kept for the user, with its base; one
+        // that cannot be moved stays where it is.
+        if (!SetAside(folder, id + RecordSuffix))
+            continue;
+        claimed.SetAside << id + RecordSuffix;
+        if (FileExists(folder + u'/' + id + BaseSuffix) && SetAside(folder, id + BaseSuffix))
+            claimed.SetAside << id + BaseSuffix;
         ::unlink(NativePath(folder, id, SnapshotSuffix).constData());
-        orphans.push_back({std::move(*lock), std::move(document)});
+        lock->RemoveLockFile();
     }
-    std::sort(orphans.begin(), orphans.end(), [](const TOrphanRecord &a, const TOrphanRecord &b) {
+    std::sort(claimed.Offered.begin(), claimed.Offered.end(), [](const TOrphanRecord &a, const TOrphanRecord &b) {
         return a.Document.ChangedMs > b.Document.ChangedMs;
     });
-    return orphans;
+    return claimed;
 }

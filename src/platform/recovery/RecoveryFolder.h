@@ -6,6 +6,7 @@
 // so a record whose lock can be taken belongs to an instance that is gone.
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -14,8 +15,8 @@
 // $XDG_STATE_HOME/Scrivane when that is an absolute path, else
 // ~/.local/state/Scrivane.
 QString RecoveryFolderPath();
-// Creates the folder (0700) where needed and makes sure files can be made
-// in it. Empty when it can be used, else the system's reason.
+// Creates the folder (0700) where needed; a folder that exists keeps its
+// mode. Empty when it can be used, else the system's reason.
 QString PrepareRecoveryFolder(const QString &folder);
 
 class TRecordLock {
@@ -54,8 +55,18 @@ struct TOrphanRecord {
     TRecordLock Lock;
     TRecoveredDocument Document;
 };
-// The readable records of instances that are gone, the latest change first,
-// each locked for the caller. What such an instance left that cannot be
-// offered (a snapshot it did not finish, an unreadable record, a lock
-// without a record) is removed.
-std::vector<TOrphanRecord> ClaimOrphanRecords(const QString &folder);
+struct TOrphanRecords {
+    // The readable records of instances that are gone, the latest change
+    // first, each locked for the caller.
+    std::vector<TOrphanRecord> Offered;
+    // The names of the files just moved to the damaged folder.
+    QStringList SetAside;
+};
+// Claims what instances that are gone left. What cannot be offered and holds
+// nothing (a snapshot never finished, a lock without a record) is removed;
+// what the program cannot read (a record of another format or damaged
+// before its first complete entry, a file it does not know) is never deleted
+// unseen: it is moved to the damaged folder, which keeps it for 30 days.
+TOrphanRecords ClaimOrphanRecords(const QString &folder);
+// Where the folder's files that could not be read are kept.
+QString DamagedFolderPath(const QString &folder);

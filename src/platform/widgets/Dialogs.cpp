@@ -5,8 +5,10 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,12 +17,15 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScrollBar>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "platform/ModalCursor.h"
 #include "platform/widgets/FontDialog.h"
 #include "platform/Translations.h"
+#include "platform/progress/Progress.h"
 
 namespace {
 
@@ -67,6 +72,9 @@ QMessageBox::StandardButton SecondButtonOf(unsigned flags)
 
 IDialogs &Dialogs()
 {
+    // Whatever is asked or shown now is asked or shown while no progress
+    // window stands frozen beside it.
+    TProgress::CloseWindows();
     return CurrentDialogs ? *CurrentDialogs : DefaultDialogs();
 }
 
@@ -184,6 +192,88 @@ bool TPlainFileDialogs::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+namespace {
+
+// The width a column of the file list needs for the widest of the texts.
+int ColumnWidthFor(const QTreeView &list, const QStringList &texts)
+{
+    const QFontMetrics metrics(list.font());
+    int widest = 0;
+    for (const QString &text : texts)
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    // The item's margins on both sides, and room to spare.
+    const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+    return widest + 2 * margin + metrics.averageCharWidth();
+}
+
+// The dates as the list shows them, in the interface's locale: the 28th of
+// every month, late in the day, so that the widest form is among them.
+QStringList SampleDates()
+{
+    QStringList dates;
+    for (int month = 1; month <= 12; ++month)
+        dates << QLocale::system().toString(QDateTime(QDate(2026, month, 28), QTime(23, 58, 58)),
+                                             QLocale::ShortFormat);
+    return dates;
+}
+
+// Sizes as the list shows them, the widest of each unit ("1023.99 KB").
+QStringList SampleSizes()
+{
+    QStringList sizes = {QLocale::system().formattedDataSize(1023)};
+    for (qint64 bytes = 1023 * 1024 + 1013; bytes < (qint64(1) << 40); bytes <<= 10)
+        sizes << QLocale::system().formattedDataSize(bytes);
+    return sizes;
+}
+
+enum { NameColumn, SizeColumn, TypeColumn, DateColumn };
+
+// Widens a column to the texts of the entries listed, never narrows it.
+void WidenToEntries(QTreeView &list, int column)
+{
+    const QAbstractItemView &view = list;
+    list.header()->resizeSection(column, std::max(list.header()->sectionSize(column), view.sizeHintForColumn(column)));
+}
+
+// Qt gives the size, type and date columns widths made for English, and
+// the names the most: Chinese type names and the locale's dates and sizes
+// would be cut ("纯…档"). Those columns get the widths of their usual texts,
+// the names what is left, and the dialog opens wide enough for all of them;
+// a wider text of a folder's entries (an office document's type) widens its
+// column when the entries are known.
+void SizeFileListColumns(QFileDialog &dialog, const QFileIconProvider &provider)
+{
+    auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    auto *model = dialog.findChild<QFileSystemModel *>();
+    if (!list || !model || !dialog.layout())
+        return;
+    QHeaderView *header = list->header();
+    const QStringList types = {provider.type(QFileInfo(QStringLiteral("/"))),
+                               provider.type(QFileInfo(QStringLiteral("a.txt"))),
+                               provider.type(QFileInfo(QStringLiteral("a")))};
+    int detailsWidth = 0;
+    for (const auto &[column, texts] :
+         {std::pair(SizeColumn, SampleSizes()), std::pair(TypeColumn, types), std::pair(DateColumn, SampleDates())}) {
+        const QString heading = model->headerData(column, Qt::Horizontal).toString();
+        const int width = std::max(ColumnWidthFor(*list, texts + QStringList{heading}), header->sectionSize(column));
+        header->resizeSection(column, width);
+        detailsWidth += width;
+    }
+    header->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+    const int nameWidth = 24 * list->fontMetrics().averageCharWidth();
+    const int listWidth = nameWidth + detailsWidth + list->verticalScrollBar()->sizeHint().width() +
+                          2 * list->frameWidth();
+    dialog.resize(dialog.sizeHint());
+    dialog.layout()->activate();
+    dialog.resize(dialog.width() + std::max(0, listWidth - list->width()), dialog.height());
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, list, [list] {
+        for (const int column : {SizeColumn, TypeColumn, DateColumn})
+            WidenToEntries(*list, column);
+    });
+}
+
+} // namespace
+
 void ConfigureFileDialog(QFileDialog &dialog, QFileIconProvider &provider, const QString &filter,
                          const QString &initialName)
 {
@@ -197,6 +287,7 @@ void ConfigureFileDialog(QFileDialog &dialog, QFileIconProvider &provider, const
     // first entry already does.
     if (!initial.fileName().contains(u'*'))
         dialog.selectFile(initial.fileName());
+    SizeFileListColumns(dialog, provider);
 }
 
 namespace {

@@ -28,7 +28,8 @@ public:
     // Face, point size, style and colour of the text drawn from now on.
     virtual void SetFont(const TFont &font) = 0;
     // Draws text with its top-left corner at (x, y) on an opaque white
-    // background, as one run: no tab expansion, no wrapping.
+    // background, as one run without wrapping; a tab moves what follows it
+    // to the next tab stop, as readers of a printout expect.
     virtual void TextOut(int x, int y, const QString &text) = 0;
 };
 

@@ -124,6 +124,21 @@ TEST_F(MemoEditingTest, ClipboardGetsLfLineBreaks)
     EXPECT_EQ(Memo.Text(), QStringLiteral("1\r\n2\r\n3"));
 }
 
+// An undecodable byte is kept in the text as a lone surrogate and shown as
+// U+FFFD; other programs get what is shown, never "?", and so does a paste.
+TEST_F(MemoEditingTest, ClipboardGetsTheMarkShownForAnUndecodableByte)
+{
+    const QString escaped = QStringLiteral("a") + QChar(char16_t(0xDCE9)) + QStringLiteral("\r\n\U0001F600") +
+                            QChar(char16_t(0xD800));
+    Load(escaped, 0);
+    Memo.SelectAll();
+    Memo.CopyToClipboard();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("a\uFFFD\n\U0001F600\uFFFD"));
+    Memo.SetSel(Memo.GetTextLen(), -1);
+    Memo.PasteFromClipboard();
+    EXPECT_EQ(Memo.Text(), escaped + QStringLiteral("a\uFFFD\r\n\U0001F600\uFFFD"));
+}
+
 TEST_F(MemoEditingTest, WindowShortcutsAreNotTakenByTheControl)
 {
     struct Case {

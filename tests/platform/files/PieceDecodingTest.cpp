@@ -187,21 +187,61 @@ TEST(PieceDecoding, AUtf16FileBeyondTheCapacityIsRefusedUnread)
 #endif
 }
 
-// Zeros are valid UTF-8: the text passes the capacity with the bytes read
-// just beyond it, and the file is refused there.
-TEST(PieceDecoding, AUtf8FileBeyondTheCapacityIsRefusedWhenDecodingPassesIt)
+// Zeros are valid UTF-8: a file that may not fit is counted first, keeping
+// nothing, and refused as soon as the count passes the capacity, with the
+// bytes read just beyond it; no text of the capacity's size is ever held.
+TEST(PieceDecoding, AUtf8FileBeyondTheCapacityIsRefusedWhenCountingPassesIt)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath("sparse.txt");
-    const qint64 capacity = 32 << 20;
+    const qint64 capacity = 256 << 20;
     WriteBytes(path, {});
     ASSERT_EQ(truncate(QFile::encodeName(path).constData(), MaxFileBytesForText(capacity) - 1), 0);
     const qint64 peakBefore = PeakResidentBytes();
     EXPECT_EQ(CapacityRefusalOf(path, capacity), QStringLiteral("Text exceeds memo capacity"));
 #ifndef __SANITIZE_ADDRESS__
-    // The text up to the capacity, in UTF-16, and a piece.
-    EXPECT_LT(PeakResidentBytes() - peakBefore, 2 * capacity + (16 << 20));
+    // A piece of bytes and its units, not the text.
+    EXPECT_LT(PeakResidentBytes() - peakBefore, 16 << 20);
 #endif
+}
+
+// The count decides alone whether a text that may not fit is kept, so it
+// counts exactly what the text would hold: every lone CR or LF made CR LF,
+// also where a piece ends between CR and LF or inside a character.
+TEST(PieceDecoding, ATextCountedBeforeItIsKeptIsRefusedOnlyBeyondTheCapacity)
+{
+    constexpr qint64 capacity = 1000;
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        bool fits;
+    } cases[] = {
+        {"capacity", QByteArray(capacity, 'a'), true},
+        {"one more", QByteArray(capacity + 1, 'a'), false},
+        {"lone LFs", QByteArray(capacity / 2, '\n'), true},
+        {"lone LFs and one more", QByteArray(capacity / 2, '\n') + 'a', false},
+        {"lone CRs", QByteArray(capacity / 2, '\r'), true},
+        {"lone CRs and one more", QByteArray(capacity / 2, '\r') + 'a', false},
+        {"CR LF across pieces", QByteArray(63, 'a') + QByteArray("\r\n").repeated(468) + QByteArray(1, 'a'), true},
+        {"CR LF across pieces and one more", QByteArray(63, 'a') + QByteArray("\r\n").repeated(469), false},
+        {"characters across pieces", QByteArray(63, 'a') + QByteArray("中").repeated(312) + QByteArray(625, 'a'),
+         true},
+        {"characters across pieces and one more",
+         QByteArray(62, 'a') + QByteArray("中").repeated(313) + QByteArray(626, 'a'), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        qsizetype at = 0;
+        try {
+            const TDecodedText decoded =
+                DecodeTextInPieces(SourceOf(c.bytes, at), QStringLiteral("UTF-8"), {}, capacity, 64);
+            EXPECT_TRUE(c.fits) << decoded.Text.size();
+            EXPECT_LE(decoded.Text.size(), capacity);
+        } catch (const EOutOfResources &e) {
+            EXPECT_FALSE(c.fits);
+            EXPECT_EQ(e.Message(), QStringLiteral("Text exceeds memo capacity"));
+        }
+    }
 }
 
 } // namespace

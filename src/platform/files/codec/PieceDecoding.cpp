@@ -181,11 +181,14 @@ public:
     // virtual machine costs more than decoding the page's text; and takes
     // that room from the page warmer.
     void MakeRoom(qsizetype units);
-    qsizetype Length() const { return FText.size(); }
+    qint64 Length() const { return FDiscardedUnits + FText.size(); }
     void Settle(bool last);
     // Counting goes on without keeping the text, for a reading that has
     // passed the capacity but whose counts still choose the encoding.
     void Discard();
+    // Lets the settled units go, counted, for a reading that only counts;
+    // Length() goes on counting them.
+    void DiscardSettled();
     qsizetype MultiByteCharacters() const;
     TLineBreaks LineBreaks() const { return FLoneLfs > FCrLfs + FLoneCrs ? TLineBreaks::Lf : TLineBreaks::CrLf; }
     quint32 Crc() const { return FCrc.Value(); }
@@ -195,6 +198,7 @@ private:
     QString FText;
     std::vector<std::uint32_t> *FLineStarts;
     qsizetype FSettled = 0;
+    qint64 FDiscardedUnits = 0;
     qsizetype FDiscardedMultiByte = 0;
     qsizetype FCrLfs = 0;
     qsizetype FLoneCrs = 0;
@@ -308,6 +312,18 @@ void TTextSink::Discard()
     FSettled = 0;
 }
 
+void TTextSink::DiscardSettled()
+{
+    FDiscardedMultiByte += MultiByteCharactersIn(QStringView(FText).first(FSettled));
+    FDiscardedUnits += FSettled;
+    // Moved down in place, so that the room reserved stays where it is.
+    const qsizetype held = FText.size() - FSettled;
+    char16_t *units = reinterpret_cast<char16_t *>(FText.data());
+    std::memmove(units, units + FSettled, size_t(held) * sizeof(char16_t));
+    FText.resize(held);
+    FSettled = 0;
+}
+
 qsizetype TTextSink::MultiByteCharacters() const
 {
     return FDiscardedMultiByte + MultiByteCharactersIn(FText);
@@ -350,11 +366,14 @@ struct TReadOptions {
     std::vector<std::uint32_t> *LineStarts;
 };
 
+// A reading keeps the text, or only counts it.
+enum class TKeep { Text, Counts };
+
 // Reads the whole source from its first byte, the first `skip` bytes (a
 // signature) left out. The bytes a piece's decoder leaves (at most a few)
 // go before the next piece.
 TReading Read(const TByteSource &source, qsizetype skip, TCodePageDecoder &decoder, const TReadOptions &options,
-              const TRefusal &refused)
+              const TRefusal &refused, TKeep keep)
 {
     source.Rewind();
     // A small text is read in one small piece; the size is only a hint.
@@ -363,7 +382,10 @@ TReading Read(const TByteSource &source, qsizetype skip, TCodePageDecoder &decod
     constexpr qsizetype CarryRoom = 8;
     QByteArray buffer(pieceLength + CarryRoom, Qt::Uninitialized);
     TReading reading;
-    TTextSink sink(std::min(source.Size, options.Capacity + 1), options.LineStarts ? &reading.LineStarts : nullptr);
+    const bool keepsText = keep == TKeep::Text;
+    // Counting needs the room of one piece's units and what a piece leaves.
+    TTextSink sink(keepsText ? std::min(source.Size, options.Capacity + 1) : 2 * qint64(pieceLength) + 64,
+                   keepsText && options.LineStarts ? &reading.LineStarts : nullptr);
     qint64 read = 0;
     qsizetype carried = 0;
     for (bool last = false; !last;) {
@@ -382,6 +404,8 @@ TReading Read(const TByteSource &source, qsizetype skip, TCodePageDecoder &decod
         std::memmove(buffer.data(), buffer.constData() + begin + decoded, size_t(carried));
         if (!reading.PassedCapacity) {
             sink.Settle(last);
+            if (!keepsText)
+                sink.DiscardSettled();
             if (sink.Length() <= options.Capacity)
                 continue;
             reading.PassedCapacity = true;
@@ -401,11 +425,25 @@ TReading Read(const TByteSource &source, qsizetype skip, TCodePageDecoder &decod
 
 const TRefusal AlwaysRefused = [](qsizetype, qsizetype, qint64) { return true; };
 
+// Whether the source's text may pass the capacity: a byte gives at most two
+// units (a lone LF or CR becomes CR LF).
+bool MayPassCapacity(const TByteSource &source, qint64 capacity)
+{
+    return source.Size > capacity / 2;
+}
+
+// A text that may not fit is first counted, keeping nothing, so that a file
+// too large is refused at the cost of reading it, never of holding a text
+// of the capacity's size; one that fits is then read again.
 TReading ReadIn(const TEncoding &encoding, const TByteSource &source, qsizetype skip, const TReadOptions &options,
                 const TRefusal &refused = AlwaysRefused)
 {
-    const std::unique_ptr<TCodePageDecoder> decoder = DecoderOf(encoding);
-    return Read(source, skip, *decoder, options, refused);
+    if (MayPassCapacity(source, options.Capacity)) {
+        TReading counted = Read(source, skip, *DecoderOf(encoding), options, refused, TKeep::Counts);
+        if (counted.PassedCapacity)
+            return counted;
+    }
+    return Read(source, skip, *DecoderOf(encoding), options, refused, TKeep::Text);
 }
 
 // The reading chosen, its line starts given to the caller who asked.
