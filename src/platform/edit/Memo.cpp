@@ -670,6 +670,9 @@ void TMemo::timerEvent(QTimerEvent *event)
 void TMemo::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
+    // The window's moves reach the input method (see eventFilter); a
+    // filter installed again is not doubled.
+    window()->installEventFilter(this);
     RestartCaretBlink();
     viewport()->update();
 }

@@ -146,6 +146,9 @@ public:
     bool HideSelection() const { return FHideSelection; }
     void SetHideSelection(bool hide);
     bool CanUndo() const { return FUndo.CanUndo(); }
+    // Commits the input method's composition where it is shown, so that what
+    // was typed counts before the document is asked about or closed.
+    void EndComposition();
     // The logical line shown at the top.
     int FirstVisibleLine() const { return FView.Top().Line; }
 
@@ -229,6 +232,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void changeEvent(QEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
@@ -287,7 +291,6 @@ private:
     // changes under it.
     bool Composing() const;
     void ClearPreedit();
-    void EndComposition();
     void DropComposition();
     void UpdateInputMethod();
     void ShowFont(int points);

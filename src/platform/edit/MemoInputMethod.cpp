@@ -60,6 +60,15 @@ void TMemo::UpdateInputMethod()
         QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
 }
 
+bool TMemo::eventFilter(QObject *watched, QEvent *event)
+{
+    // The candidate window is placed on the screen: when the window moves,
+    // the caret does too, though nothing in the window changed.
+    if (event->type() == QEvent::Move && watched == window())
+        UpdateInputMethod();
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
 void TMemo::inputMethodEvent(QInputMethodEvent *event)
 {
     if (FReadOnly) {
