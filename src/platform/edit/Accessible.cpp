@@ -83,9 +83,12 @@ public:
         return int(Memo()->OffsetAt(Memo()->Viewport()->mapFromGlobal(point)));
     }
     void scrollToSubstring(int startIndex, int endIndex) override { Memo()->SetSel(startIndex, endIndex); }
-    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    // The text has no attributes of its own: one run covers all of it, so a
+    // screen reader asks once rather than once per character.
+    QString attributes(int, int *startOffset, int *endOffset) const override
     {
-        *startOffset = *endOffset = offset;
+        *startOffset = 0;
+        *endOffset = Memo()->GetTextLen();
         return {};
     }
 

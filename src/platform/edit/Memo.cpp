@@ -693,7 +693,10 @@ QRect TMemo::CharacterRect(qsizetype offset)
     const QRect caret = FView.CaretRect(offset);
     if (caret.isNull())
         return {};
-    const qreal next = offset < FBuffer.Length() ? FView.XOf(CharacterStep(FBuffer, offset, 1)) : caret.x() + 1;
+    // The character's right edge is on its own row, also where the row
+    // wrapped after it and the next offset starts the next row.
+    const qreal next =
+        offset < FBuffer.Length() ? FView.XOf(CharacterStep(FBuffer, offset, 1), true) : caret.x() + 1;
     return QRect(caret.x(), caret.y(), std::max(1, int(next) - caret.x()), caret.height());
 }
 

@@ -99,6 +99,38 @@ TEST_F(MemoAccessibilityTest, UnderWordWrapALineIsARowOnTheScreen)
     EXPECT_EQ(end, 502);
 }
 
+// A character's box is its glyph's, also where a row wrapped inside
+// Chinese text right after it.
+TEST_F(MemoAccessibilityTest, EveryIdeographOfAWrappedLineHasItsGlyphsBox)
+{
+    Memo.SetWordWrap(true);
+    Load(QString(300, QChar(0x4E2D)));
+    const int width = TextInterface->characterRect(0).width();
+    EXPECT_GT(width, 4);
+    int rows = 1;
+    for (int offset = 1; offset < 300; ++offset) {
+        const QRect box = TextInterface->characterRect(offset);
+        if (box.isNull())
+            break;
+        rows += box.top() > TextInterface->characterRect(offset - 1).top();
+        EXPECT_NEAR(box.width(), width, 1) << offset;
+    }
+    EXPECT_GT(rows, 1);
+}
+
+// The text has no attributes: one run covers it all, whatever the offset.
+TEST_F(MemoAccessibilityTest, OneAttributeRunCoversTheWholeText)
+{
+    Load(QStringLiteral("first line\r\n第二行"));
+    for (const int offset : {0, 3, 12, 15, -1, INT_MAX}) {
+        int start = -2;
+        int end = -2;
+        EXPECT_EQ(TextInterface->attributes(offset, &start, &end), QString()) << offset;
+        EXPECT_EQ(start, 0) << offset;
+        EXPECT_EQ(end, 15) << offset;
+    }
+}
+
 // Offsets come from another process: any value, under word wrap or not,
 // is answered within the text and changes nothing but the selection.
 TEST_F(MemoAccessibilityTest, OffsetsOutsideTheTextAreAnsweredSafely)
