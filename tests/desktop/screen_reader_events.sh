@@ -45,7 +45,7 @@ timeout 60 /usr/bin/python3 -W ignore "$CLIENT" ask 0 >"$WORK/answers.txt" 2>&1 
 expect_answer() {
     grep -q "^$1 " "$WORK/answers.txt" || { cat "$WORK/answers.txt" >&2; fail "expected the answer $1"; }
 }
-expect_answer 'WORD_START 0 1 中'
+expect_answer 'WORD_START 0 2 中文'
 expect_answer 'SENTENCE_START 0 6 中文的文本。'
 expect_answer 'LINE_START 0 12 中文的文本。第二句话\\r\\n'
 expect_answer 'CHAR 0 1 中'

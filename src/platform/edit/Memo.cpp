@@ -685,6 +685,11 @@ void TMemo::focusOutEvent(QFocusEvent *event)
     viewport()->update();
 }
 
+std::pair<qsizetype, qsizetype> TMemo::WordAround(qsizetype offset, qsizetype reach) const
+{
+    return WordUnitAt(FBuffer, offset, reach);
+}
+
 QRect TMemo::CharacterRect(qsizetype offset)
 {
     // Screen readers ask for any offset.

@@ -206,6 +206,7 @@ public:
     // An edit asked for by an assistive tool (a screen reader, dictation):
     // the user's own, as a paste is, and refused as a paste is.
     void ReplaceForAssistant(qsizetype from, qsizetype to, const QString &text) override;
+    std::pair<qsizetype, qsizetype> WordAround(qsizetype offset, qsizetype reach) const override;
     QRect CharacterRect(qsizetype offset) override;
     qsizetype OffsetAt(QPoint viewportPoint) override;
     // The row on the screen that holds the offset (under word wrap a part

@@ -28,7 +28,7 @@ protected:
 TEST_F(MemoAccessibilityTest, ItemsAroundAnOffset)
 {
     // Chinese text to its very end, where the default search of Qt never
-    // returned.
+    // returned; its words are the dictionary's.
     Load(QStringLiteral("中文的文本。第二句话\r\nHello big world. Yes\r\n最后一行中文"));
     using A = QAccessible;
     struct Case {
@@ -38,8 +38,8 @@ TEST_F(MemoAccessibilityTest, ItemsAroundAnOffset)
         QString text;          // the item at the offset
     } cases[] = {
         {0, A::CharBoundary, -1, 0, 1, "中"},
-        {0, A::WordBoundary, -1, 0, 1, "中"},
-        {2, A::WordBoundary, 1, 2, 3, "的"},
+        {0, A::WordBoundary, -1, 0, 2, "中文"},
+        {2, A::WordBoundary, 0, 2, 3, "的"},
         {0, A::SentenceBoundary, -1, 0, 6, "中文的文本。"},
         {3, A::LineBoundary, -1, 0, 12, "中文的文本。第二句话\r\n"},
         {10, A::CharBoundary, 9, 10, 12, "\r\n"},
@@ -47,8 +47,8 @@ TEST_F(MemoAccessibilityTest, ItemsAroundAnOffset)
         {17, A::WordBoundary, 12, 17, 18, " "},
         {20, A::SentenceBoundary, 6, 12, 29, "Hello big world. "},
         {30, A::LineBoundary, 0, 12, 34, "Hello big world. Yes\r\n"},
-        {39, A::WordBoundary, 38, 39, -1, "文"},
-        {40, A::WordBoundary, 38, 39, -1, "文"},
+        {39, A::WordBoundary, 36, 38, -1, "中文"},
+        {40, A::WordBoundary, 36, 38, -1, "中文"},
         {40, A::CharBoundary, 39, -1, -1, ""},
         {-1, A::LineBoundary, 12, 34, -1, "最后一行中文"},
     };
