@@ -324,6 +324,9 @@ private:
     TFont FFont;
     int FShownSize = 10;
     int FPreeditCursor = 0;
+    // A composition is being dropped: what the input method commits
+    // meanwhile is not typed.
+    bool FDroppingComposition = false;
     // The selection screen readers were last told of, as (anchor, caret).
     std::pair<qsizetype, qsizetype> FReportedSelection{0, 0};
     QBasicTimer FCaretBlink;
