@@ -12,8 +12,7 @@ start_window_manager
 printf 'first line' >"$WORK/close.txt"
 start_program "$WORK/close.txt"
 focus_window 'close.txt - Scrivane' >/dev/null
-type_text nihao
-sleep 1
+compose nihao
 keys alt+F4
 focus_window 'Scrivane' >/dev/null
 keys Return

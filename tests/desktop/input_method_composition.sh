@@ -11,17 +11,6 @@ program_alive() {
     kill -0 "$PROGRAM_PID" 2>/dev/null || fail "the program ended during a composition"
 }
 
-# Types pinyin and gives the input method time to show its composition.
-compose() {
-    type_text "$1"
-    sleep 1
-}
-
-click_at() {
-    xdotool mousemove --window "$window" "$1" "$2" click 1
-    sleep 0.5
-}
-
 start_session_bus
 start_input_method
 printf 'first line\r\nsecond\r\nthird' >"$WORK/im.txt"

@@ -8,16 +8,6 @@
 source "$(dirname "$0")/common.sh"
 source "$(dirname "$0")/support/session.sh"
 
-compose() {
-    type_text "$1"
-    sleep 1
-}
-
-click_at() {
-    xdotool mousemove --window "$window" "$1" "$2" click 1
-    sleep 0.5
-}
-
 start_session_bus
 start_fcitx5
 start_window_manager

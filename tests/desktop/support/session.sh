@@ -87,3 +87,15 @@ pinyin_active() {
 activate_fcitx5() {
     wait_until 10 "the pinyin input method" pinyin_active
 }
+
+# Types pinyin and gives the input method time to show its composition.
+compose() {
+    type_text "$1"
+    sleep 1
+}
+
+# A click at a place in the program's window, whose id is in $window.
+click_at() {
+    xdotool mousemove --window "$window" "$1" "$2" click 1
+    sleep 0.5
+}
