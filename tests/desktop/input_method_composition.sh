@@ -19,7 +19,7 @@ window=$(focus_window 'im.txt - Scrivane')
 
 # At the start of the first line; the click far below lands on the last line.
 compose nihao
-click_at 300 400
+click_at "$window" 300 400
 program_alive
 keys space
 compose nihao
@@ -28,7 +28,7 @@ program_alive
 # Back to the start; the click lands at the end of the first line.
 keys ctrl+Home
 compose nihao
-click_at 600 30
+click_at "$window" 600 30
 program_alive
 keys space
 keys ctrl+s

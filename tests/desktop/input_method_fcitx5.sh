@@ -18,14 +18,14 @@ activate_fcitx5
 
 # At the start of the first line; the click far below lands on the last line.
 compose nihao
-click_at 300 400
+click_at "$window" 300 400
 keys space
 compose shijie
 keys ctrl+End
 # Back to the start; the click lands at the end of the first line.
 keys ctrl+Home
 compose zhongwen
-click_at 600 30
+click_at "$window" 600 30
 keys space
 compose nihao
 keys space ctrl+s

@@ -94,8 +94,8 @@ compose() {
     sleep 1
 }
 
-# A click at a place in the program's window, whose id is in $window.
+# A click at a place (x, y) in a window (its id first).
 click_at() {
-    xdotool mousemove --window "$window" "$1" "$2" click 1
+    xdotool mousemove --window "$1" "$2" "$3" click 1
     sleep 0.5
 }
