@@ -64,13 +64,15 @@ start_input_method() {
 # fcitx5 with its pinyin engine as the only input method besides the
 # keyboard; the program finds it through the session bus. It starts with
 # the keyboard: activate_fcitx5 turns pinyin on once the program's window
-# has the focus.
+# has the focus. With "panel", fcitx5 shows its candidate window.
 start_fcitx5() {
+    local disabled=wayland,notificationitem,kimpanel,classicui
+    [ "${1:-}" = panel ] && disabled=wayland,notificationitem,kimpanel
     mkdir -p "$XDG_CONFIG_HOME/fcitx5"
     printf '%s\n' '[Groups/0]' 'Name=Default' 'Default Layout=us' 'DefaultIM=pinyin' '' \
         '[Groups/0/Items/0]' 'Name=keyboard-us' 'Layout=' '' '[Groups/0/Items/1]' 'Name=pinyin' 'Layout=' '' \
         '[GroupOrder]' '0=Default' >"$XDG_CONFIG_HOME/fcitx5/profile"
-    start_group fcitx5 --replace --disable=wayland,notificationitem,kimpanel,classicui >"$WORK/fcitx5.log" 2>&1
+    start_group fcitx5 --replace --disable="$disabled" >"$WORK/fcitx5.log" 2>&1
     wait_until 20 "fcitx5" fcitx5_running
     export QT_IM_MODULE=fcitx
 }
