@@ -619,6 +619,8 @@ class Bench:
         session.focus(caption)
         session.keys("Right")
         record("keystroke in the middle (worst of %d)" % KEYS_PER_LATENCY, program.worst_of_keys("x"))
+        record("word step in the middle (Ctrl+Right, worst of %d)" % KEYS_PER_LATENCY,
+               program.worst_of_keys("ctrl+Right"))
         record("go to the end (Ctrl+End)", program.timed_keys("ctrl+End"))
         record("keystroke at the end (worst of %d)" % KEYS_PER_LATENCY, program.worst_of_keys("x"))
 

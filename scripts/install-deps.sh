@@ -16,6 +16,7 @@ packages=(
   desktop-file-utils appstream
   dpkg-dev lintian
   dbus-daemon ibus ibus-libpinyin at-spi2-core python3-gi gir1.2-atspi-2.0
+  fcitx5 fcitx5-frontend-qt6 fcitx5-chinese-addons
   "$@"
 )
 

@@ -136,6 +136,9 @@ void TScrivaneForm::SetFileName(const QString &fileName)
 
 void TScrivaneForm::CheckSaveChanges()
 {
+    // A word still being composed is typed text: closing the window would
+    // commit it after the question, and it would be lost unasked.
+    Memo1->EndComposition();
     if (!Memo1->Modified())
         return;
     switch (Dialogs().MessageBox(this, SaveChangesPrompt.arg(FFileName), ProgramName,

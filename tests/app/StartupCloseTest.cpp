@@ -1,6 +1,8 @@
 // Start-up state of the main window and its close path.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <gtest/gtest.h>
 
 #include "Fixtures.h"
@@ -44,6 +46,22 @@ TEST_F(StartupCloseTest, CancelAtCloseKeepsTheWindowAndTheDocument)
     Dialogs.MessageBoxAnswers = {IDCANCEL};
     EXPECT_FALSE(Form->close());
     EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("unsaved"));
+    EXPECT_TRUE(Form->Memo1->Modified());
+}
+
+// Closing the window commits a word still being composed: the question
+// comes after it, so the word is not lost unasked.
+TEST_F(StartupCloseTest, ACompositionAtCloseIsAskedAbout)
+{
+    Form->show();
+    Form->activateWindow();
+    Form->Memo1->setFocus();
+    QInputMethodEvent composing(QStringLiteral("nihao"), {});
+    QApplication::sendEvent(Form->Memo1, &composing);
+    Dialogs.MessageBoxAnswers = {IDCANCEL};
+    EXPECT_FALSE(Form->close());
+    EXPECT_EQ(Dialogs.CallsOf("MessageBox").size(), 1u);
+    EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("nihao"));
     EXPECT_TRUE(Form->Memo1->Modified());
 }
 

@@ -11,17 +11,6 @@ program_alive() {
     kill -0 "$PROGRAM_PID" 2>/dev/null || fail "the program ended during a composition"
 }
 
-# Types pinyin and gives the input method time to show its composition.
-compose() {
-    type_text "$1"
-    sleep 1
-}
-
-click_at() {
-    xdotool mousemove --window "$window" "$1" "$2" click 1
-    sleep 0.5
-}
-
 start_session_bus
 start_input_method
 printf 'first line\r\nsecond\r\nthird' >"$WORK/im.txt"
@@ -30,7 +19,7 @@ window=$(focus_window 'im.txt - Scrivane')
 
 # At the start of the first line; the click far below lands on the last line.
 compose nihao
-click_at 300 400
+click_at "$window" 300 400
 program_alive
 keys space
 compose nihao
@@ -39,7 +28,7 @@ program_alive
 # Back to the start; the click lands at the end of the first line.
 keys ctrl+Home
 compose nihao
-click_at 600 30
+click_at "$window" 600 30
 program_alive
 keys space
 keys ctrl+s

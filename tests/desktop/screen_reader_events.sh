@@ -6,7 +6,7 @@
 # reports the selection. Asked for the
 # word, sentence, line and character in Chinese text, it answers at once.
 # Text inserted by an assistive tool is typed in as the user's own: heard,
-# and undone by Ctrl+Z.
+# and undone by Ctrl+Z. One attribute run covers the whole text.
 source "$(dirname "$0")/common.sh"
 source "$(dirname "$0")/support/session.sh"
 
@@ -45,10 +45,16 @@ timeout 60 /usr/bin/python3 -W ignore "$CLIENT" ask 0 >"$WORK/answers.txt" 2>&1 
 expect_answer() {
     grep -q "^$1 " "$WORK/answers.txt" || { cat "$WORK/answers.txt" >&2; fail "expected the answer $1"; }
 }
-expect_answer 'WORD_START 0 1 中'
+expect_answer 'WORD_START 0 2 中文'
 expect_answer 'SENTENCE_START 0 6 中文的文本。'
 expect_answer 'LINE_START 0 12 中文的文本。第二句话\\r\\n'
 expect_answer 'CHAR 0 1 中'
+# One attribute run covers the whole text; the extents of a range reaching
+# far beyond the text are those of the text.
+timeout 60 /usr/bin/python3 -W ignore "$CLIENT" runs 3 0 1000000 >"$WORK/answers.txt" 2>&1 ||
+    { cat "$WORK/answers.txt" >&2; fail "no attribute run or extents"; }
+expect_answer 'RUN 0 23'
+grep -q '^EXTENTS [1-9][0-9]* [1-9][0-9]* ' "$WORK/answers.txt" || { cat "$WORK/answers.txt" >&2; fail "no extents"; }
 
 keys ctrl+End
 type_text 'ab'

@@ -83,9 +83,12 @@ public:
         return int(Memo()->OffsetAt(Memo()->Viewport()->mapFromGlobal(point)));
     }
     void scrollToSubstring(int startIndex, int endIndex) override { Memo()->SetSel(startIndex, endIndex); }
-    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    // The text has no attributes of its own: one run covers all of it, so a
+    // screen reader asks once rather than once per character.
+    QString attributes(int, int *startOffset, int *endOffset) const override
     {
-        *startOffset = *endOffset = offset;
+        *startOffset = 0;
+        *endOffset = Memo()->GetTextLen();
         return {};
     }
 
@@ -162,7 +165,7 @@ private:
             return {};
         switch (boundaryType) {
         case QAccessible::CharBoundary: return UnitAt(offset, QTextBoundaryFinder::Grapheme);
-        case QAccessible::WordBoundary: return UnitAt(offset, QTextBoundaryFinder::Word);
+        case QAccessible::WordBoundary: return WordAround(offset);
         case QAccessible::SentenceBoundary: return UnitAt(offset, QTextBoundaryFinder::Sentence);
         case QAccessible::LineBoundary: return RowAround(offset);
         case QAccessible::ParagraphBoundary: return LineAround(offset);
@@ -194,6 +197,17 @@ private:
             stop = next < 0 ? Memo()->GetTextLen() : next;
         }
         return {std::max(start, offset - ReadingReach), std::min(stop, offset + ReadingReach)};
+    }
+
+    // The word the caret moves by (in Chinese and the like by the
+    // dictionary), within reach. At the end of the text, the last one.
+    TSpan WordAround(qsizetype offset) const
+    {
+        const qsizetype length = Memo()->GetTextLen();
+        if (length == 0)
+            return {};
+        const auto [start, end] = Memo()->WordAround(std::min(offset, length - 1), ReadingReach);
+        return {start, end};
     }
 
     // A character (grapheme cluster), word or sentence by Unicode's rules,

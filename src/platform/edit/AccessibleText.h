@@ -34,6 +34,11 @@ public:
     // An edit asked for by an assistive tool: the user's own, as a paste is.
     virtual void ReplaceForAssistant(qsizetype from, qsizetype to, const QString &text) = 0;
 
+    // The word, run of white space or line break holding the character at
+    // the offset (within the text), looked for within reach units on either
+    // side, as [start, end): the words the caret moves by.
+    virtual std::pair<qsizetype, qsizetype> WordAround(qsizetype offset, qsizetype reach) const = 0;
+
     // Geometry, in the viewport's coordinates.
     virtual QRect CharacterRect(qsizetype offset) = 0;
     virtual qsizetype OffsetAt(QPoint viewportPoint) = 0;

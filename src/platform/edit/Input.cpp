@@ -5,6 +5,7 @@
 #include <array>
 
 #include "platform/edit/TextBuffer.h"
+#include "platform/edit/Words.h"
 
 namespace {
 
@@ -218,9 +219,11 @@ qsizetype NextWordStart(const TTextBuffer &buffer, qsizetype offset)
     if (IsLineBreak(buffer.At(offset)))
         return CharacterStep(buffer, offset, 1);
     const TUnitClass first = ClassOf(buffer.At(offset));
-    if (first != TUnitClass::Space)
-        while (offset < length && ClassOf(buffer.At(offset)) == first)
+    if (first != TUnitClass::Space) {
+        const qsizetype stop = first == TUnitClass::Word ? DictionaryBreakAfter(buffer, offset) : -1;
+        while (offset < length && offset != stop && ClassOf(buffer.At(offset)) == first)
             ++offset;
+    }
     while (offset < length && ClassOf(buffer.At(offset)) == TUnitClass::Space && !IsLineBreak(buffer.At(offset)))
         ++offset;
     return offset;
@@ -237,9 +240,32 @@ qsizetype PreviousWordStart(const TTextBuffer &buffer, qsizetype offset)
     if (offset == 0 || IsLineBreak(buffer.At(offset - 1)))
         return offset;
     const TUnitClass word = ClassOf(buffer.At(offset - 1));
-    while (offset > 0 && ClassOf(buffer.At(offset - 1)) == word)
+    const qsizetype stop = word == TUnitClass::Word ? DictionaryBreakBefore(buffer, offset) : -1;
+    while (offset > 0 && offset != stop && ClassOf(buffer.At(offset - 1)) == word)
         --offset;
     return offset;
+}
+
+std::pair<qsizetype, qsizetype> WordUnitAt(const TTextBuffer &buffer, qsizetype offset, qsizetype reach)
+{
+    if (IsLineBreak(buffer.At(offset))) {
+        const qsizetype start = offset > 0 && CrLfAt(buffer, offset - 1) ? offset - 1 : offset;
+        return {start, CharacterStep(buffer, start, 1)};
+    }
+    const TUnitClass word = ClassOf(buffer.At(offset));
+    const bool letters = word == TUnitClass::Word;
+    const qsizetype firstStop = letters ? DictionaryBreakBefore(buffer, offset + 1) : -1;
+    const qsizetype lastStop = letters ? DictionaryBreakAfter(buffer, offset) : -1;
+    const qsizetype firstLimit = std::max<qsizetype>(0, offset - reach);
+    const qsizetype lastLimit = std::min(buffer.Length(), offset + reach);
+    auto same = [&](qsizetype i) { return !IsLineBreak(buffer.At(i)) && ClassOf(buffer.At(i)) == word; };
+    qsizetype first = offset;
+    qsizetype last = offset + 1;
+    while (first > firstLimit && first != firstStop && same(first - 1))
+        --first;
+    while (last < lastLimit && last != lastStop && same(last))
+        ++last;
+    return {first, last};
 }
 
 std::pair<qsizetype, qsizetype> WordAt(const TTextBuffer &buffer, qsizetype offset)
@@ -254,13 +280,5 @@ std::pair<qsizetype, qsizetype> WordAt(const TTextBuffer &buffer, qsizetype offs
         --probe;
     if (IsLineBreak(buffer.At(probe)))
         return {offset, offset};
-    const TUnitClass word = ClassOf(buffer.At(probe));
-    qsizetype first = probe;
-    qsizetype last = probe + 1;
-    auto same = [&](qsizetype i) { return !IsLineBreak(buffer.At(i)) && ClassOf(buffer.At(i)) == word; };
-    while (first > 0 && same(first - 1))
-        --first;
-    while (last < length && same(last))
-        ++last;
-    return {first, last};
+    return WordUnitAt(buffer, probe, length);
 }

@@ -49,7 +49,13 @@ qsizetype CharacterStep(const TTextBuffer &buffer, qsizetype offset, int directi
 
 // Word movement and word selection: a word is a run of letters, digits and
 // '_', or a run of other visible characters; white space separates words.
+// In Chinese, Japanese, Thai and the like the dictionary divides the runs
+// of letters into words (platform/edit/Words.h).
 qsizetype NextWordStart(const TTextBuffer &buffer, qsizetype offset);
 qsizetype PreviousWordStart(const TTextBuffer &buffer, qsizetype offset);
 // The word (or run of white space) around the offset, as [first, second).
 std::pair<qsizetype, qsizetype> WordAt(const TTextBuffer &buffer, qsizetype offset);
+// The word, run of white space or line break (CR LF whole) that holds the
+// unit at the offset (less than the text's length), as [first, second),
+// looked for within reach units on either side.
+std::pair<qsizetype, qsizetype> WordUnitAt(const TTextBuffer &buffer, qsizetype offset, qsizetype reach);

@@ -703,6 +703,9 @@ void TMemo::timerEvent(QTimerEvent *event)
 void TMemo::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
+    // The window's moves reach the input method (see eventFilter); a
+    // filter installed again is not doubled.
+    window()->installEventFilter(this);
     RestartCaretBlink();
     viewport()->update();
 }
@@ -715,6 +718,11 @@ void TMemo::focusOutEvent(QFocusEvent *event)
     viewport()->update();
 }
 
+std::pair<qsizetype, qsizetype> TMemo::WordAround(qsizetype offset, qsizetype reach) const
+{
+    return WordUnitAt(FBuffer, offset, reach);
+}
+
 QRect TMemo::CharacterRect(qsizetype offset)
 {
     // Screen readers ask for any offset.
@@ -723,7 +731,10 @@ QRect TMemo::CharacterRect(qsizetype offset)
     const QRect caret = FView.CaretRect(offset);
     if (caret.isNull())
         return {};
-    const qreal next = offset < FBuffer.Length() ? FView.XOf(CharacterStep(FBuffer, offset, 1)) : caret.x() + 1;
+    // The character's right edge is on its own row, also where the row
+    // wrapped after it and the next offset starts the next row.
+    const qreal next =
+        offset < FBuffer.Length() ? FView.XOf(CharacterStep(FBuffer, offset, 1), true) : caret.x() + 1;
     return QRect(caret.x(), caret.y(), std::max(1, int(next) - caret.x()), caret.height());
 }
 

@@ -146,6 +146,9 @@ public:
     bool HideSelection() const { return FHideSelection; }
     void SetHideSelection(bool hide);
     bool CanUndo() const { return FUndo.CanUndo(); }
+    // Commits the input method's composition where it is shown, so that what
+    // was typed counts before the document is asked about or closed.
+    void EndComposition();
     // The logical line shown at the top.
     int FirstVisibleLine() const { return FView.Top().Line; }
 
@@ -206,6 +209,7 @@ public:
     // An edit asked for by an assistive tool (a screen reader, dictation):
     // the user's own, as a paste is, and refused as a paste is.
     void ReplaceForAssistant(qsizetype from, qsizetype to, const QString &text) override;
+    std::pair<qsizetype, qsizetype> WordAround(qsizetype offset, qsizetype reach) const override;
     QRect CharacterRect(qsizetype offset) override;
     qsizetype OffsetAt(QPoint viewportPoint) override;
     // The row on the screen that holds the offset (under word wrap a part
@@ -232,6 +236,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void changeEvent(QEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
@@ -291,7 +296,6 @@ private:
     // changes under it.
     bool Composing() const;
     void ClearPreedit();
-    void EndComposition();
     void DropComposition();
     void UpdateInputMethod();
     void ShowFont(int points);
@@ -324,6 +328,9 @@ private:
     TFont FFont;
     int FShownSize = 10;
     int FPreeditCursor = 0;
+    // A composition is being dropped: what the input method commits
+    // meanwhile is not typed.
+    bool FDroppingComposition = false;
     // The selection screen readers were last told of, as (anchor, caret).
     std::pair<qsizetype, qsizetype> FReportedSelection{0, 0};
     QBasicTimer FCaretBlink;

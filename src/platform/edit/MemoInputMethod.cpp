@@ -27,17 +27,19 @@ void TMemo::EndComposition()
     if (!Composing())
         return;
     // The input method commits its text through an event, which puts it
-    // where the composition is shown. It can only reach the control while
-    // the control has the focus; otherwise, or when no input method answers,
-    // the text shown is committed here and the input method starts afresh.
+    // where the composition is shown: ibus when asked to commit, which
+    // reaches it only while the control has the focus, fcitx5 when reset.
+    // When none answers, the text shown is committed here; resetting after
+    // that would have fcitx5 type it a second time.
     if (QGuiApplication::focusObject() == this)
         QGuiApplication::inputMethod()->commit();
+    if (Composing())
+        QGuiApplication::inputMethod()->reset();
     if (!Composing())
         return;
     const qsizetype at = Normalized(FLayout.PreeditOffset());
     const QString text = FLayout.PreeditText();
     ClearPreedit();
-    QGuiApplication::inputMethod()->reset();
     if (!FReadOnly) {
         Select(at, at);
         TypeText(text);
@@ -49,7 +51,11 @@ void TMemo::DropComposition()
     if (!Composing())
         return;
     ClearPreedit();
+    // fcitx5 commits what it showed when reset: the text is dropped, and
+    // its commit is not typed.
+    FDroppingComposition = true;
     QGuiApplication::inputMethod()->reset();
+    FDroppingComposition = false;
 }
 
 void TMemo::UpdateInputMethod()
@@ -60,9 +66,18 @@ void TMemo::UpdateInputMethod()
         QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
 }
 
+bool TMemo::eventFilter(QObject *watched, QEvent *event)
+{
+    // The candidate window is placed on the screen: when the window moves,
+    // the caret does too, though nothing in the window changed.
+    if (event->type() == QEvent::Move && watched == window())
+        UpdateInputMethod();
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
 void TMemo::inputMethodEvent(QInputMethodEvent *event)
 {
-    if (FReadOnly) {
+    if (FReadOnly || FDroppingComposition) {
         event->ignore();
         return;
     }

@@ -360,6 +360,12 @@ qsizetype TView::OffsetAt(QPoint point, bool *atRowEnd)
 
 QRect TView::CaretRect(qsizetype offset, int preeditCursor, bool atRowEnd)
 {
+    // Every line takes a row at least: a line that many lines away from the
+    // top is off the screen without laying it out (screen readers ask for
+    // the boxes of whole ranges).
+    const int line = FLayout.LineOf(offset);
+    if (line < FTop.Line || line - FTop.Line > VisibleRows())
+        return {};
     const TRowPos pos = RowOf(offset, atRowEnd);
     const int screenRow = ScreenRowOf(pos);
     if (screenRow < 0)

@@ -6,6 +6,10 @@
   atspi_client.py ask OFFSET   prints the word, sentence, line and character
                                at OFFSET of Scrivane's edit control, each with
                                its offsets and the time the answer took
+  atspi_client.py runs OFFSET START END
+                               prints the attribute run at OFFSET and the
+                               extents of the range START to END, each with
+                               the time the answer took
   atspi_client.py insert OFFSET TEXT
                                inserts TEXT at OFFSET through the editable
                                text interface, as dictation tools do
@@ -89,10 +93,22 @@ def ask(offset):
                                       (time.monotonic() - start) * 1000))
 
 
+def runs(offset, start, end):
+    control = scrivane_edit_control()
+    began = time.monotonic()
+    _, run_start, run_end = Atspi.Text.get_attribute_run(control, offset, False)
+    print("RUN %d %d %.0f ms" % (run_start, run_end, (time.monotonic() - began) * 1000))
+    began = time.monotonic()
+    box = Atspi.Text.get_range_extents(control, start, end, Atspi.CoordType.SCREEN)
+    print("EXTENTS %d %d %.0f ms" % (box.width, box.height, (time.monotonic() - began) * 1000))
+
+
 if __name__ == "__main__":
     Atspi.init()
     if sys.argv[1] == "listen":
         listen(sys.argv[2])
+    elif sys.argv[1] == "runs":
+        runs(int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]))
     elif sys.argv[1] == "insert":
         insert(int(sys.argv[2]), sys.argv[3])
     else:

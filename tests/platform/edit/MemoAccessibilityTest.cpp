@@ -28,7 +28,7 @@ protected:
 TEST_F(MemoAccessibilityTest, ItemsAroundAnOffset)
 {
     // Chinese text to its very end, where the default search of Qt never
-    // returned.
+    // returned; its words are the dictionary's.
     Load(QStringLiteral("中文的文本。第二句话\r\nHello big world. Yes\r\n最后一行中文"));
     using A = QAccessible;
     struct Case {
@@ -38,8 +38,8 @@ TEST_F(MemoAccessibilityTest, ItemsAroundAnOffset)
         QString text;          // the item at the offset
     } cases[] = {
         {0, A::CharBoundary, -1, 0, 1, "中"},
-        {0, A::WordBoundary, -1, 0, 1, "中"},
-        {2, A::WordBoundary, 1, 2, 3, "的"},
+        {0, A::WordBoundary, -1, 0, 2, "中文"},
+        {2, A::WordBoundary, 0, 2, 3, "的"},
         {0, A::SentenceBoundary, -1, 0, 6, "中文的文本。"},
         {3, A::LineBoundary, -1, 0, 12, "中文的文本。第二句话\r\n"},
         {10, A::CharBoundary, 9, 10, 12, "\r\n"},
@@ -47,8 +47,8 @@ TEST_F(MemoAccessibilityTest, ItemsAroundAnOffset)
         {17, A::WordBoundary, 12, 17, 18, " "},
         {20, A::SentenceBoundary, 6, 12, 29, "Hello big world. "},
         {30, A::LineBoundary, 0, 12, 34, "Hello big world. Yes\r\n"},
-        {39, A::WordBoundary, 38, 39, -1, "文"},
-        {40, A::WordBoundary, 38, 39, -1, "文"},
+        {39, A::WordBoundary, 36, 38, -1, "中文"},
+        {40, A::WordBoundary, 36, 38, -1, "中文"},
         {40, A::CharBoundary, 39, -1, -1, ""},
         {-1, A::LineBoundary, 12, 34, -1, "最后一行中文"},
     };
@@ -97,6 +97,38 @@ TEST_F(MemoAccessibilityTest, UnderWordWrapALineIsARowOnTheScreen)
     const QString last = TextInterface->textAtOffset(499, QAccessible::LineBoundary, &start, &end);
     EXPECT_TRUE(last.endsWith(QStringLiteral("word \r\n"))) << last.toStdString();
     EXPECT_EQ(end, 502);
+}
+
+// A character's box is its glyph's, also where a row wrapped inside
+// Chinese text right after it.
+TEST_F(MemoAccessibilityTest, EveryIdeographOfAWrappedLineHasItsGlyphsBox)
+{
+    Memo.SetWordWrap(true);
+    Load(QString(300, QChar(0x4E2D)));
+    const int width = TextInterface->characterRect(0).width();
+    EXPECT_GT(width, 4);
+    int rows = 1;
+    for (int offset = 1; offset < 300; ++offset) {
+        const QRect box = TextInterface->characterRect(offset);
+        if (box.isNull())
+            break;
+        rows += box.top() > TextInterface->characterRect(offset - 1).top();
+        EXPECT_NEAR(box.width(), width, 1) << offset;
+    }
+    EXPECT_GT(rows, 1);
+}
+
+// The text has no attributes: one run covers it all, whatever the offset.
+TEST_F(MemoAccessibilityTest, OneAttributeRunCoversTheWholeText)
+{
+    Load(QStringLiteral("first line\r\n第二行"));
+    for (const int offset : {0, 3, 12, 15, -1, INT_MAX}) {
+        int start = -2;
+        int end = -2;
+        EXPECT_EQ(TextInterface->attributes(offset, &start, &end), QString()) << offset;
+        EXPECT_EQ(start, 0) << offset;
+        EXPECT_EQ(end, 15) << offset;
+    }
 }
 
 // Offsets come from another process: any value, under word wrap or not,

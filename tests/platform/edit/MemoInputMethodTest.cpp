@@ -148,6 +148,10 @@ TEST_F(MemoInputMethodTest, TheInputMethodHearsOfEveryMoveOfTheCaret)
         {"resize", [](MemoInputMethodTest &t) { t.Memo.resize(300, 150); }},
         {"font", [](MemoInputMethodTest &t) { t.Memo.SetFont(TFont{QStringLiteral("Monospace"), 16}); }},
         {"word wrap", [](MemoInputMethodTest &t) { t.Memo.SetWordWrap(!t.Memo.WordWrap()); }},
+        {"window moved", [](MemoInputMethodTest &t) {
+             t.Memo.move(t.Memo.pos() + QPoint(40, 30));
+             QApplication::processEvents();
+         }},
     };
     QString many;
     for (int i = 0; i < 50; ++i)
