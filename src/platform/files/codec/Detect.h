@@ -17,7 +17,7 @@
 #include <QByteArrayView>
 #include <optional>
 
-#include "platform/files/TextCodec.h"
+#include "platform/files/Encoding.h"
 
 // How many of a file's first bytes the guess looks at.
 constexpr qsizetype DetectionSampleLength = 256 << 10;
