@@ -93,6 +93,11 @@ int TLayout::LineCount() const
     return FLines.Count();
 }
 
+qsizetype TLayout::TextLength() const
+{
+    return FBuffer.Length();
+}
+
 int TLayout::LineOf(qsizetype offset) const
 {
     return FLines.LineOf(offset);

@@ -47,6 +47,7 @@ public:
     qreal AverageCharWidth() const { return FAverageCharWidth; }
 
     int LineCount() const;
+    qsizetype TextLength() const;
     int LineOf(qsizetype offset) const;
     qsizetype LineStart(int line) const;
     // The line's length without its line break.

@@ -7,28 +7,29 @@
 
 namespace {
 
-// Lines sampled: enough for a fair mean, few enough for every scroll step.
-constexpr int SampledLines = 64;
+// Offsets sampled: enough for a fair mean, few enough for every scroll step.
+constexpr int SampledOffsets = 64;
 
 } // namespace
 
 void TRowScale::Calibrate()
 {
     FRowsPerUnit = 0;
-    if (!FLayout.Wraps())
+    const qsizetype length = FLayout.TextLength();
+    if (!FLayout.Wraps() || length == 0)
         return;
-    const int lines = FLayout.LineCount();
-    const int step = std::max(1, lines / SampledLines);
+    // The lines under evenly spaced offsets: a line is met as often as it
+    // is long, so the few long lines that hold most rows are met however
+    // many short lines there are, and each stands for the units it holds.
     const qreal rowsPerUnit = FLayout.RowsPerUnit();
-    qreal extraRows = 0;
-    qreal units = 0;
-    for (int line = 0; line < lines; line += step) {
-        const qsizetype length = FLayout.LineLength(line);
-        extraRows += std::max<qreal>(0, std::ceil(qreal(length) * rowsPerUnit) - 1);
-        units += qreal(length);
+    qreal sum = 0;
+    for (int sample = 0; sample < SampledOffsets; ++sample) {
+        const int line = FLayout.LineOf(qsizetype((sample + 0.5) * qreal(length) / SampledOffsets));
+        const qsizetype units = FLayout.LineLength(line);
+        if (units > 0)
+            sum += std::max<qreal>(0, std::ceil(qreal(units) * rowsPerUnit) - 1) / qreal(units);
     }
-    if (units > 0)
-        FRowsPerUnit = extraRows / units;
+    FRowsPerUnit = sum / SampledOffsets;
 }
 
 qreal TRowScale::RowsBefore(qsizetype offset) const

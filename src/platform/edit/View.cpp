@@ -167,6 +167,13 @@ int TView::ScrollRange()
 
 void TView::ScrollToPosition(int position)
 {
+    // The bar's end is the last top, whatever the estimate between: its
+    // rows are estimated, and truncated to whole ones, so the place the
+    // estimate finds for the end may lie a little above the last top.
+    if (position >= ScrollRange()) {
+        FTop = LastTop();
+        return;
+    }
     FScale.Calibrate();
     FTop = Clamped(RowOf(FScale.OffsetAfter(position)));
 }
