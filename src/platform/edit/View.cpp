@@ -153,29 +153,50 @@ void TView::SetLeftX(qreal x)
     FLeftX = FWordWrap ? 0 : std::max<qreal>(0, std::round(x));
 }
 
+// The bar's ends belong to the first row and the last top alone, and every
+// top between them has a place between them: its rows are estimated and
+// truncated to whole ones, and a top estimated at an end could not be left
+// by a step of the bar or the wheel towards that end.
 int TView::ScrollPosition()
 {
-    FScale.Calibrate();
-    return int(std::min<qreal>(FScale.RowsBefore(RowStart(FTop)), INT_MAX));
+    const int range = ScrollRange();
+    if (FTop == TRowPos{})
+        return 0;
+    if (FTop >= LastTop())
+        return range;
+    return std::clamp(EstimatedPosition(FTop), 1, range - 1);
 }
 
 int TView::ScrollRange()
 {
-    FScale.Calibrate();
-    return int(std::min<qreal>(FScale.RowsBefore(RowStart(LastTop())), INT_MAX));
+    const TRowPos last = LastTop();
+    if (last == TRowPos{})
+        return 0;
+    TRowPos second;
+    Next(second);
+    return std::max(EstimatedPosition(last), last == second ? 1 : 2);
 }
 
 void TView::ScrollToPosition(int position)
 {
-    // The bar's end is the last top, whatever the estimate between: its
-    // rows are estimated, and truncated to whole ones, so the place the
-    // estimate finds for the end may lie a little above the last top.
-    if (position >= ScrollRange()) {
-        FTop = LastTop();
+    const int range = ScrollRange();
+    if (position <= 0 || position >= range) {
+        FTop = position <= 0 ? TRowPos{} : LastTop();
         return;
     }
-    FScale.Calibrate();
     FTop = Clamped(RowOf(FScale.OffsetAfter(position)));
+    if (FTop == TRowPos{})
+        Next(FTop);
+    else if (FTop == LastTop())
+        Previous(FTop);
+}
+
+int TView::EstimatedPosition(const TRowPos &pos)
+{
+    // Calibrated after the row is laid out, so that the rows it showed count.
+    const qsizetype start = RowStart(pos);
+    FScale.Calibrate();
+    return int(std::min<qreal>(FScale.RowsBefore(start), INT_MAX));
 }
 
 qreal TView::WidestVisibleLine()

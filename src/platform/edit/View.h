@@ -102,6 +102,8 @@ private:
     TRowPos TopShowingAtBottom(TRowPos pos);
     TRowPos LastTop();
     TRowPos Clamped(TRowPos pos);
+    // The scroll bar's estimate of the rows before the row.
+    int EstimatedPosition(const TRowPos &pos);
     // Rows from the top to pos, or -1 when pos is not on the screen.
     int ScreenRowOf(const TRowPos &pos);
     // Without word wrap: the distance in pixels from column `from` to

@@ -1,5 +1,6 @@
 // The vertical scroll bar under word wrap, where its rows are estimated:
-// its ends are the text's ends whatever lines the estimate missed.
+// its ends are the text's ends whatever lines the estimate missed, and a
+// step of it always moves the text.
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ protected:
     }
 };
 
-TEST_F(MemoScrollBarTest, DraggingTheHandleToAnEndShowsThatEndOfTheText)
+TEST_F(MemoScrollBarTest, DraggingOrSteppingTheHandleToAnEndShowsThatEndOfTheText)
 {
     // Many short lines and a few long lines of wide characters: an even
     // sample of lines misses the long ones.
@@ -51,6 +52,17 @@ TEST_F(MemoScrollBarTest, DraggingTheHandleToAnEndShowsThatEndOfTheText)
             EXPECT_FALSE(Memo.CharacterRect(0).isNull());
             EXPECT_EQ(bar->value(), 0);
         }
+        // A row away from an end, a step of the bar goes back to it.
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        EXPECT_FALSE(Memo.CharacterRect(0).isNull());
+        EXPECT_EQ(bar->value(), 0);
+        DragTo(-1);
+        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        EXPECT_LT(bar->value(), bar->maximum());
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        EXPECT_FALSE(Memo.CharacterRect(text.size() - 1).isNull());
+        EXPECT_EQ(bar->value(), bar->maximum());
     }
 }
 
