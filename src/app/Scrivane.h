@@ -81,6 +81,9 @@ public:
     // Documents (document/).
     QString FileName() const { return FFileName; }
     void SetFileName(const QString &fileName);
+    // Shows the document's encoding and line breaks in the first status
+    // panel; called wherever a command sets either.
+    void ShowDocumentFormat();
     void CheckSaveChanges();
     void OpenFile(const QString &fileName);
     void WMDropFiles(const QStringList &files);

@@ -119,6 +119,8 @@ void WriteDocument(TScrivaneForm &form, const QString &fileName)
             form.Recovery->Secure();
     });
     SaveDocument(&form, *form.Memo1, fileName);
+    // The user may have chosen UTF-8 for text the encoding cannot hold.
+    form.ShowDocumentFormat();
 }
 
 } // namespace
@@ -128,6 +130,7 @@ void TScrivaneForm::SetFileName(const QString &fileName)
     FFileName = fileName;
     setWindowTitle(QStringLiteral("%1 - %2").arg(ExtractFileName(fileName), ProgramName));
     WatchFile(fileName);
+    ShowDocumentFormat();
     // Names are set by a load or a save, so the named document is the file
     // last opened or saved.
     if (fileName != UntitledName)
@@ -179,6 +182,7 @@ void TScrivaneForm::FileNewClick(TObject *)
     SetFileName(UntitledName);
     Memo1->Lines.Clear();
     Memo1->Lines.SetLineBreaks(TLineBreaks::CrLf);
+    ShowDocumentFormat();
     Memo1->SetModified(false);
     ForgetRecoveryRecord(*this);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Fixtures.h"
+#include "document/DocumentFormat.h"
 #include "platform/Dispatch.h"
 #include "platform/System.h"
 
@@ -384,6 +385,47 @@ QByteArray Iconv(const QString &text, const char *codeset)
     iconv.waitForFinished();
     EXPECT_EQ(iconv.exitCode(), 0) << codeset;
     return iconv.readAllStandardOutput();
+}
+
+TEST(DocumentFormatText, NamesEncodingAndLineBreaksInTheInterfaceLanguage)
+{
+    struct Case {
+        TEncoding encoding;
+        TLineBreaks lineBreaks;
+        QString english;
+        QString chinese;
+    } cases[] = {
+        {TEncoding::AnsiOf("GB18030"), TLineBreaks::CrLf, QStringLiteral("GB18030 | Windows (CR LF)"),
+         QStringLiteral("GB18030 | Windows 换行 (CR LF)")},
+        {TEncoding::AnsiOf("UTF-8"), TLineBreaks::Lf, QStringLiteral("UTF-8 | Unix (LF)"),
+         QStringLiteral("UTF-8 | Unix 换行 (LF)")},
+        {{TEncoding::UTF8, {}}, TLineBreaks::CrLf, QStringLiteral("UTF-8 with signature | Windows (CR LF)"),
+         QStringLiteral("UTF-8（带签名） | Windows 换行 (CR LF)")},
+        {{TEncoding::UTF16BE, {}}, TLineBreaks::Lf, QStringLiteral("UTF-16 BE with signature | Unix (LF)"),
+         QStringLiteral("UTF-16 BE（带签名） | Unix 换行 (LF)")},
+        {Utf16WithoutSignature(false), TLineBreaks::CrLf, QStringLiteral("UTF-16 LE | Windows (CR LF)"),
+         QStringLiteral("UTF-16 LE | Windows 换行 (CR LF)")},
+    };
+    for (const Case &c : cases) {
+        {
+            TScopedLanguage language("en_US");
+            EXPECT_EQ(DocumentFormatText(c.encoding, c.lineBreaks), c.english);
+        }
+        TScopedLanguage language("zh_CN");
+        EXPECT_EQ(DocumentFormatText(c.encoding, c.lineBreaks), c.chinese);
+    }
+}
+
+TEST_F(DocumentTest, FirstStatusPanelFollowsOpenAndNew)
+{
+    TScopedLanguage language("zh_CN");
+    const QString path = PathOf("unix.txt");
+    WriteBytes(path, Iconv(QStringLiteral("汉字\n第二行\n"), "GB18030"));
+    Form->OpenFile(path);
+    EXPECT_EQ(Form->StatusBar1->Panels()[0].Text, QStringLiteral("GB18030 | Unix 换行 (LF)"));
+    Choose(Form->FileNew);
+    // New keeps the encoding for its next save but writes CR LF.
+    EXPECT_EQ(Form->StatusBar1->Panels()[0].Text, QStringLiteral("GB18030 | Windows 换行 (CR LF)"));
 }
 
 TEST_F(DocumentTest, TextTheEncodingCannotHoldIsSavedAsUtf8OnlyWhenTheUserAgrees)
