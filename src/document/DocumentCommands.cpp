@@ -123,6 +123,32 @@ void WriteDocument(TScrivaneForm &form, const QString &fileName)
     form.ShowDocumentFormat();
 }
 
+TSaveFormat FormatOf(const TMemo &memo)
+{
+    return {memo.Lines.Encoding(), memo.Lines.LineBreaks()};
+}
+
+void SetFormat(TMemo &memo, const TSaveFormat &format)
+{
+    memo.Lines.SetEncoding(format.Encoding);
+    memo.Lines.SetLineBreaks(format.LineBreaks);
+}
+
+// Writes the document in the format chosen in Save As; a save that fails
+// leaves the document's own format as it was, since its file still has it.
+void WriteDocumentAs(TScrivaneForm &form, const QString &fileName, const TSaveFormat &format)
+{
+    const TSaveFormat previous = FormatOf(*form.Memo1);
+    SetFormat(*form.Memo1, format);
+    try {
+        WriteDocument(form, fileName);
+    } catch (...) {
+        SetFormat(*form.Memo1, previous);
+        form.ShowDocumentFormat();
+        throw;
+    }
+}
+
 } // namespace
 
 void TScrivaneForm::SetFileName(const QString &fileName)
@@ -218,14 +244,15 @@ void TScrivaneForm::FileSaveAsClick(TObject *)
     // The current name is offered, so that saving a copy beside it is a
     // small change of name.
     const QString offered = FFileName == UntitledName ? InitialFileName : ExtractFileName(FFileName);
-    if (!Dialogs().SaveDialog(this, FileFilter, DialogStartName(FFileName, offered), fileName))
+    TSaveFormat format = FormatOf(*Memo1);
+    if (!Dialogs().SaveDialog(this, FileFilter, DialogStartName(FFileName, offered), fileName, format))
         return;
     if (FileExists(fileName) &&
         Dialogs().MessageBox(nullptr, OverwritePrompt.arg(fileName), ProgramName, MB_YESNOCANCEL | MB_ICONINFORMATION) !=
             IDYES)
         return;
     ConfirmSaveOverChangedFile(this, Memo1->Lines.File(), fileName);
-    WriteDocument(*this, fileName);
+    WriteDocumentAs(*this, fileName, format);
     SetFileName(fileName);
     Memo1->SetModified(false);
     if (Recovery)

@@ -52,13 +52,18 @@ bool TScriptedDialogs::OpenDialog(QWidget *owner, const QString &filter, const Q
 }
 
 bool TScriptedDialogs::SaveDialog(QWidget *owner, const QString &filter, const QString &initialName,
-                                  QString &fileName)
+                                  QString &fileName, TSaveFormat &format)
 {
     Calls.push_back({"Save", owner, initialName, {}, 0, filter});
+    OfferedSaveFormats.push_back(format);
     QString answer;
     if (!TakeAnswer(SaveAnswers, answer, "save") || answer.isEmpty())
         return false;
     fileName = answer;
+    if (!SaveFormatAnswers.empty()) {
+        format = SaveFormatAnswers.front();
+        SaveFormatAnswers.pop_front();
+    }
     return true;
 }
 

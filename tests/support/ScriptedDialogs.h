@@ -29,6 +29,10 @@ public:
     // An empty string cancels the file dialog.
     std::deque<QString> OpenAnswers;
     std::deque<QString> SaveAnswers;
+    // The format chosen with each confirmed Save As; without one the
+    // offered format is kept. Each offered format is recorded.
+    std::deque<TSaveFormat> SaveFormatAnswers;
+    std::vector<TSaveFormat> OfferedSaveFormats;
     std::deque<std::function<bool(TFont &)>> FontAnswers;
     // Each answer may set up the printer as the user would; its result
     // confirms (true) or cancels (false) the dialog.
@@ -42,7 +46,8 @@ public:
     int MessageBox(QWidget *owner, const QString &text, const QString &caption, unsigned flags) override;
     QString InputBox(const QString &caption, const QString &prompt, const QString &defaultText) override;
     bool OpenDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName) override;
-    bool SaveDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName) override;
+    bool SaveDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName,
+                    TSaveFormat &format) override;
     bool FontDialog(QWidget *owner, TFont &font) override;
     void ShowMessage(const QString &text) override;
     void AboutBox(QWidget *owner, const QString &appName, const QString &text, const QIcon &icon) override;

@@ -292,8 +292,9 @@ void ConfigureFileDialog(QFileDialog &dialog, QFileIconProvider &provider, const
 
 namespace {
 
+// format is null for Open, which offers no format yet.
 bool RunFileDialog(QWidget *owner, QFileDialog::AcceptMode mode, const QString &filter, const QString &initialName,
-                   QString &fileName)
+                   QString &fileName, TSaveFormat *format = nullptr)
 {
     TModalCursor modal;
     TPlainFileIconProvider provider;
@@ -301,9 +302,13 @@ bool RunFileDialog(QWidget *owner, QFileDialog::AcceptMode mode, const QString &
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     ConfigureFileDialog(dialog, provider, filter, initialName);
+    if (format)
+        AddSaveFormatChoices(dialog, *format);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     fileName = dialog.selectedFiles().constFirst();
+    if (format)
+        *format = ChosenSaveFormat(dialog);
     return true;
 }
 
@@ -314,9 +319,10 @@ bool TQtDialogs::OpenDialog(QWidget *owner, const QString &filter, const QString
     return RunFileDialog(owner, QFileDialog::AcceptOpen, filter, initialName, fileName);
 }
 
-bool TQtDialogs::SaveDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName)
+bool TQtDialogs::SaveDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName,
+                            TSaveFormat &format)
 {
-    return RunFileDialog(owner, QFileDialog::AcceptSave, filter, initialName, fileName);
+    return RunFileDialog(owner, QFileDialog::AcceptSave, filter, initialName, fileName, &format);
 }
 
 bool TQtDialogs::FontDialog(QWidget *owner, TFont &font)
