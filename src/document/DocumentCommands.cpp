@@ -178,11 +178,14 @@ void TScrivaneForm::CheckSaveChanges()
     }
 }
 
-void TScrivaneForm::OpenFile(const QString &fileName)
+void TScrivaneForm::OpenFile(const QString &fileName, const std::optional<TEncoding> &encoding)
 {
     {
         const TProgress progress(OpeningTitle(fileName));
-        Memo1->Lines.LoadFromFile(fileName);
+        if (encoding)
+            Memo1->Lines.LoadFromFileIn(fileName, *encoding);
+        else
+            Memo1->Lines.LoadFromFile(fileName);
     }
     SetFileName(fileName);
     Memo1->setFocus();
@@ -217,9 +220,10 @@ void TScrivaneForm::FileOpenClick(TObject *)
 {
     CheckSaveChanges();
     QString fileName;
-    if (!Dialogs().OpenDialog(this, FileFilter, DialogStartName(FFileName, InitialFileName), fileName))
+    std::optional<TEncoding> encoding;
+    if (!Dialogs().OpenDialog(this, FileFilter, DialogStartName(FFileName, InitialFileName), fileName, encoding))
         return;
-    OpenFile(fileName);
+    OpenFile(fileName, encoding);
     // The dialog offers no read-only choice, so its answer is always no.
     Memo1->SetReadOnly(false);
 }

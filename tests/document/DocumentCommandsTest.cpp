@@ -413,6 +413,24 @@ TEST_F(DocumentTest, SaveAsConvertsToTheChosenEncodingAndLineBreaks)
     EXPECT_EQ(Form->StatusBar1->Panels()[0].Text, QStringLiteral("UTF-8 | Unix 换行 (LF)"));
 }
 
+TEST_F(DocumentTest, OpenInAChosenEncodingRereadsTheFileInIt)
+{
+    TScopedLanguage language("zh_CN");
+    const QString path = PathOf("big5.txt");
+    const QByteArray file = Iconv(QStringLiteral("繁體中文\r\n"), "BIG5");
+    WriteBytes(path, file);
+    Form->OpenFile(path);
+    ASSERT_NE(Form->Memo1->Text(), QStringLiteral("繁體中文\r\n"));
+    Dialogs.OpenAnswers = {path};
+    Dialogs.OpenEncodingAnswers = {TEncoding::AnsiOf("BIG5-HKSCS")};
+    Choose(Form->FileOpen);
+    EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("繁體中文\r\n"));
+    EXPECT_EQ(Form->Memo1->Lines.Encoding(), TEncoding::AnsiOf("BIG5-HKSCS"));
+    EXPECT_EQ(Form->StatusBar1->Panels()[0].Text, QStringLiteral("BIG5-HKSCS | Windows 换行 (CR LF)"));
+    Choose(Form->FileSave);
+    EXPECT_EQ(ReadBytes(path), file);
+}
+
 TEST_F(DocumentTest, SaveAsInAnEncodingThatCannotHoldTheTextAsksAndCancelKeepsTheDocumentsFormat)
 {
     Type(QStringLiteral("中文"));

@@ -47,7 +47,10 @@ public:
     // filter: "display|mask|display|mask...". The dialog starts in the
     // folder of initialName and shows its name, unless that is a wildcard.
     // Returns false when cancelled.
-    virtual bool OpenDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName) = 0;
+    // Open also offers the encoding to read the file in: none for
+    // "Auto-detect", the first choice.
+    virtual bool OpenDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName,
+                            std::optional<TEncoding> &encoding) = 0;
     // Save As also offers the encoding and line breaks, starting at format,
     // and gives the choice back in it.
     virtual bool SaveDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName,
@@ -78,7 +81,8 @@ class TQtDialogs : public IDialogs {
 public:
     int MessageBox(QWidget *owner, const QString &text, const QString &caption, unsigned flags) override;
     QString InputBox(const QString &caption, const QString &prompt, const QString &defaultText) override;
-    bool OpenDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName) override;
+    bool OpenDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName,
+                    std::optional<TEncoding> &encoding) override;
     bool SaveDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName,
                     TSaveFormat &format) override;
     bool FontDialog(QWidget *owner, TFont &font) override;

@@ -36,6 +36,31 @@ bool SameEncoding(const TEncoding &a, const TEncoding &b)
     return left.kind == right.kind && left.Codeset.compare(right.Codeset, Qt::CaseInsensitive) == 0;
 }
 
+std::vector<TEncoding> CodePageEncodings()
+{
+    std::vector<TEncoding> encodings;
+    for (const char *codePage : CodePages)
+        encodings.push_back(TEncoding::AnsiOf(QString::fromLatin1(codePage)));
+    return encodings;
+}
+
+// The kind and the code set ride along with each entry of a choice.
+constexpr int KindRole = Qt::UserRole + 1;
+void AddEncodingItem(QComboBox &box, const TEncoding &encoding)
+{
+    box.addItem(EncodingCaption(encoding), encoding.Codeset);
+    box.setItemData(box.count() - 1, int(encoding.kind), KindRole);
+}
+TEncoding CurrentEncoding(const QComboBox &box)
+{
+    return {TEncoding::Kind(box.currentData(KindRole).toInt()), box.currentData().toString()};
+}
+
+QString EncodingLabel()
+{
+    return InInterfaceLanguage(QStringLiteral("编码(&E):"), QStringLiteral("&Encoding:"));
+}
+
 // A label with its mnemonic, and the box it leads to, as a new row of the
 // dialog's grid.
 QComboBox *AddChoiceRow(QFileDialog &dialog, const QString &name, const QString &caption)
@@ -80,8 +105,8 @@ std::vector<TEncoding> SaveEncodingsFor(const TEncoding &own)
 {
     std::vector<TEncoding> encodings = {TEncoding::AnsiOf(QStringLiteral("UTF-8")), {TEncoding::UTF8, {}},
                                         {TEncoding::UTF16LE, {}}, {TEncoding::UTF16BE, {}}};
-    for (const char *codePage : CodePages)
-        encodings.push_back(TEncoding::AnsiOf(QString::fromLatin1(codePage)));
+    const std::vector<TEncoding> codePages = CodePageEncodings();
+    encodings.insert(encodings.end(), codePages.begin(), codePages.end());
     const bool listed = std::any_of(encodings.begin(), encodings.end(),
                                     [&own](const TEncoding &encoding) { return SameEncoding(encoding, own); });
     if (!listed)
@@ -91,11 +116,9 @@ std::vector<TEncoding> SaveEncodingsFor(const TEncoding &own)
 
 void AddSaveFormatChoices(QFileDialog &dialog, const TSaveFormat &format)
 {
-    QComboBox *encodings =
-        AddChoiceRow(dialog, EncodingChoiceName, InInterfaceLanguage(QStringLiteral("编码(&E):"), QStringLiteral("&Encoding:")));
+    QComboBox *encodings = AddChoiceRow(dialog, EncodingChoiceName, EncodingLabel());
     for (const TEncoding &encoding : SaveEncodingsFor(format.Encoding)) {
-        encodings->addItem(EncodingCaption(encoding), QVariant::fromValue(encoding.Codeset));
-        encodings->setItemData(encodings->count() - 1, int(encoding.kind), Qt::UserRole + 1);
+        AddEncodingItem(*encodings, encoding);
         if (SameEncoding(encoding, format.Encoding))
             encodings->setCurrentIndex(encodings->count() - 1);
     }
@@ -110,9 +133,25 @@ TSaveFormat ChosenSaveFormat(const QFileDialog &dialog)
 {
     const auto *encodings = dialog.findChild<QComboBox *>(EncodingChoiceName);
     const auto *lineBreaks = dialog.findChild<QComboBox *>(LineBreaksChoiceName);
-    TSaveFormat format;
-    format.Encoding.kind = TEncoding::Kind(encodings->currentData(Qt::UserRole + 1).toInt());
-    format.Encoding.Codeset = encodings->currentData().toString();
-    format.LineBreaks = TLineBreaks(lineBreaks->currentData().toInt());
-    return format;
+    return {CurrentEncoding(*encodings), TLineBreaks(lineBreaks->currentData().toInt())};
+}
+
+void AddOpenEncodingChoice(QFileDialog &dialog)
+{
+    QComboBox *encodings = AddChoiceRow(dialog, EncodingChoiceName, EncodingLabel());
+    encodings->addItem(InInterfaceLanguage(QStringLiteral("自动检测"), QStringLiteral("Auto-detect")));
+    std::vector<TEncoding> offered = {TEncoding::AnsiOf(QStringLiteral("UTF-8")), Utf16WithoutSignature(false),
+                                      Utf16WithoutSignature(true)};
+    const std::vector<TEncoding> codePages = CodePageEncodings();
+    offered.insert(offered.end(), codePages.begin(), codePages.end());
+    for (const TEncoding &encoding : offered)
+        AddEncodingItem(*encodings, encoding);
+}
+
+std::optional<TEncoding> ChosenOpenEncoding(const QFileDialog &dialog)
+{
+    const auto *encodings = dialog.findChild<QComboBox *>(EncodingChoiceName);
+    if (encodings->currentIndex() <= 0)
+        return std::nullopt;
+    return CurrentEncoding(*encodings);
 }

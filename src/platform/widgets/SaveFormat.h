@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "platform/files/Encoding.h"
@@ -28,3 +29,9 @@ std::vector<TEncoding> SaveEncodingsFor(const TEncoding &own);
 // starting at format; after the dialog, ChosenSaveFormat reads them back.
 void AddSaveFormatChoices(QFileDialog &dialog, const TSaveFormat &format);
 TSaveFormat ChosenSaveFormat(const QFileDialog &dialog);
+
+// The encoding choice of the Open dialog: "Auto-detect" first, then UTF-8,
+// UTF-16 and the code pages; a file's signature still names its encoding.
+// ChosenOpenEncoding gives none for "Auto-detect".
+void AddOpenEncodingChoice(QFileDialog &dialog);
+std::optional<TEncoding> ChosenOpenEncoding(const QFileDialog &dialog);

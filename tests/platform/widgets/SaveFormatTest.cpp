@@ -59,4 +59,16 @@ TEST(SaveFormatChoices, ANeverLoadedDocumentIsOfferedInTheSystemCodePage)
     EXPECT_EQ(ChosenSaveFormat(*dialog).Encoding.Codeset.compare(system.Codeset, Qt::CaseInsensitive), 0);
 }
 
+TEST(OpenEncodingChoice, AutoDetectComesFirstAndGivesNoEncoding)
+{
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    AddOpenEncodingChoice(dialog);
+    auto *encodings = dialog.findChild<QComboBox *>(QStringLiteral("SaveEncoding"));
+    EXPECT_EQ(encodings->currentIndex(), 0);
+    EXPECT_EQ(ChosenOpenEncoding(dialog), std::nullopt);
+    encodings->setCurrentIndex(encodings->findText(QStringLiteral("GB18030")));
+    EXPECT_EQ(ChosenOpenEncoding(dialog), TEncoding::AnsiOf("GB18030"));
+}
+
 } // namespace
