@@ -2,7 +2,7 @@
 # Makes the README's screenshots from the real program under a private X
 # server: the main window with a document in the Chinese and the English
 # interface and under a dark theme, the Tools menu open, in both
-# interfaces the dialogs: Go To, Font, Open, Save As (also with its
+# interfaces the dialogs: Go To, Font, Open and Save As (also with their
 # encoding choice open), About, the
 # unsaved-changes prompt and the question about a file another program
 # changed, a long line under word wrap and a composition of the pinyin input
@@ -99,6 +99,7 @@ shoot_dialogs() {
     shoot_dialog '转到指定行' goto "$language" ctrl+g Escape
     shoot_dialog "$font" font "$language" 'alt+o f' Escape
     shoot_dialog "$open" open "$language" ctrl+o Escape
+    shoot_dialog "$open" open-encoding "$language" 'ctrl+o alt+e alt+Down' 'Escape Escape'
     shoot_dialog "$saveAs" save-as "$language" 'alt+f a' Escape
     # The encoding choice, reached by its mnemonic and opened.
     shoot_dialog "$saveAs" save-as-encoding "$language" 'alt+f a alt+e alt+Down' 'Escape Escape'
