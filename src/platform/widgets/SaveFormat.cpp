@@ -13,8 +13,8 @@
 
 namespace {
 
-const QString EncodingChoiceName = QStringLiteral("SaveEncoding");
-const QString LineBreaksChoiceName = QStringLiteral("SaveLineBreaks");
+const QString EncodingChoiceName = QStringLiteral("Encoding");
+const QString LineBreaksChoiceName = QStringLiteral("LineBreaks");
 
 // Code pages of Windows systems and their neighbours, as iconv names, in the
 // order users look for them: Chinese first.

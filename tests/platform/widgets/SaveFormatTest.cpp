@@ -35,14 +35,14 @@ TEST(SaveFormatChoices, StartAtTheDocumentsOwnFormatAndGiveItBack)
         EXPECT_EQ(ChosenSaveFormat(*dialog), format);
     }
     std::unique_ptr<QFileDialog> dialog(NewSaveDialog({TEncoding::AnsiOf("EUC-JP"), TLineBreaks::Lf}));
-    EXPECT_EQ(dialog->findChild<QComboBox *>(QStringLiteral("SaveEncoding"))->currentIndex(), 0);
+    EXPECT_EQ(dialog->findChild<QComboBox *>(QStringLiteral("Encoding"))->currentIndex(), 0);
 }
 
 TEST(SaveFormatChoices, AnotherChoiceIsGivenBack)
 {
     std::unique_ptr<QFileDialog> dialog(NewSaveDialog({TEncoding::AnsiOf("GB18030"), TLineBreaks::CrLf}));
-    auto *encodings = dialog->findChild<QComboBox *>(QStringLiteral("SaveEncoding"));
-    auto *lineBreaks = dialog->findChild<QComboBox *>(QStringLiteral("SaveLineBreaks"));
+    auto *encodings = dialog->findChild<QComboBox *>(QStringLiteral("Encoding"));
+    auto *lineBreaks = dialog->findChild<QComboBox *>(QStringLiteral("LineBreaks"));
     encodings->setCurrentIndex(encodings->findText(QStringLiteral("UTF-8")));
     lineBreaks->setCurrentIndex(1);
     EXPECT_EQ(ChosenSaveFormat(*dialog), (TSaveFormat{TEncoding::AnsiOf("UTF-8"), TLineBreaks::Lf}));
@@ -64,7 +64,7 @@ TEST(OpenEncodingChoice, AutoDetectComesFirstAndGivesNoEncoding)
     QFileDialog dialog;
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     AddOpenEncodingChoice(dialog);
-    auto *encodings = dialog.findChild<QComboBox *>(QStringLiteral("SaveEncoding"));
+    auto *encodings = dialog.findChild<QComboBox *>(QStringLiteral("Encoding"));
     EXPECT_EQ(encodings->currentIndex(), 0);
     EXPECT_EQ(ChosenOpenEncoding(dialog), std::nullopt);
     encodings->setCurrentIndex(encodings->findText(QStringLiteral("GB18030")));
