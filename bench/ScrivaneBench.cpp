@@ -44,8 +44,11 @@ public:
     {
         return InputAnswer.isEmpty() ? defaultText : InputAnswer;
     }
-    bool OpenDialog(QWidget *, const QString &, const QString &, QString &) override { return false; }
-    bool SaveDialog(QWidget *, const QString &, const QString &, QString &) override { return false; }
+    bool OpenDialog(QWidget *, const QString &, const QString &, QString &, std::optional<TEncoding> &) override
+    {
+        return false;
+    }
+    bool SaveDialog(QWidget *, const QString &, const QString &, QString &, TSaveFormat &) override { return false; }
     bool FontDialog(QWidget *, TFont &) override { return false; }
     void ShowMessage(const QString &) override {}
     void AboutBox(QWidget *, const QString &, const QString &, const QIcon &) override {}

@@ -2,7 +2,8 @@
 # Makes the README's screenshots from the real program under a private X
 # server: the main window with a document in the Chinese and the English
 # interface and under a dark theme, the Tools menu open, in both
-# interfaces the dialogs: Go To, Font, Open, Save As, About, the
+# interfaces the dialogs: Go To, Font, Open and Save As (also with their
+# encoding choice open), About, the
 # unsaved-changes prompt and the question about a file another program
 # changed, a long line under word wrap and a composition of the pinyin input
 # method; under a window manager the recent-files menu, Find, Replace, the
@@ -98,7 +99,10 @@ shoot_dialogs() {
     shoot_dialog '转到指定行' goto "$language" ctrl+g Escape
     shoot_dialog "$font" font "$language" 'alt+o f' Escape
     shoot_dialog "$open" open "$language" ctrl+o Escape
+    shoot_dialog "$open" open-encoding "$language" 'ctrl+o alt+e alt+Down' 'Escape Escape'
     shoot_dialog "$saveAs" save-as "$language" 'alt+f a' Escape
+    # The encoding choice, reached by its mnemonic and opened.
+    shoot_dialog "$saveAs" save-as-encoding "$language" 'alt+f a alt+e alt+Down' 'Escape Escape'
     shoot_dialog "$about" about "$language" 'alt+h a' Escape
     # A change, then New: the unsaved-changes prompt, cancelled; at the
     # exit it is answered No.

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "document/FileWatch.h"
 #include "document/RecentFiles.h"
@@ -81,8 +82,13 @@ public:
     // Documents (document/).
     QString FileName() const { return FFileName; }
     void SetFileName(const QString &fileName);
+    // Shows the document's encoding and line breaks in the first status
+    // panel; called wherever a command sets either.
+    void ShowDocumentFormat();
     void CheckSaveChanges();
-    void OpenFile(const QString &fileName);
+    // Without an encoding the file's own is detected, as for recent files
+    // and dropped files.
+    void OpenFile(const QString &fileName, const std::optional<TEncoding> &encoding = std::nullopt);
     void WMDropFiles(const QStringList &files);
     void FileNewClick(TObject *Sender);
     void FileOpenClick(TObject *Sender);

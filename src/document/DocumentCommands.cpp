@@ -119,6 +119,34 @@ void WriteDocument(TScrivaneForm &form, const QString &fileName)
             form.Recovery->Secure();
     });
     SaveDocument(&form, *form.Memo1, fileName);
+    // The user may have chosen UTF-8 for text the encoding cannot hold.
+    form.ShowDocumentFormat();
+}
+
+TSaveFormat FormatOf(const TMemo &memo)
+{
+    return {memo.Lines.Encoding(), memo.Lines.LineBreaks()};
+}
+
+void SetFormat(TMemo &memo, const TSaveFormat &format)
+{
+    memo.Lines.SetEncoding(format.Encoding);
+    memo.Lines.SetLineBreaks(format.LineBreaks);
+}
+
+// Writes the document in the format chosen in Save As; a save that fails
+// leaves the document's own format as it was, since its file still has it.
+void WriteDocumentAs(TScrivaneForm &form, const QString &fileName, const TSaveFormat &format)
+{
+    const TSaveFormat previous = FormatOf(*form.Memo1);
+    SetFormat(*form.Memo1, format);
+    try {
+        WriteDocument(form, fileName);
+    } catch (...) {
+        SetFormat(*form.Memo1, previous);
+        form.ShowDocumentFormat();
+        throw;
+    }
 }
 
 } // namespace
@@ -128,6 +156,7 @@ void TScrivaneForm::SetFileName(const QString &fileName)
     FFileName = fileName;
     setWindowTitle(QStringLiteral("%1 - %2").arg(ExtractFileName(fileName), ProgramName));
     WatchFile(fileName);
+    ShowDocumentFormat();
     // Names are set by a load or a save, so the named document is the file
     // last opened or saved.
     if (fileName != UntitledName)
@@ -149,11 +178,14 @@ void TScrivaneForm::CheckSaveChanges()
     }
 }
 
-void TScrivaneForm::OpenFile(const QString &fileName)
+void TScrivaneForm::OpenFile(const QString &fileName, const std::optional<TEncoding> &encoding)
 {
     {
         const TProgress progress(OpeningTitle(fileName));
-        Memo1->Lines.LoadFromFile(fileName);
+        if (encoding)
+            Memo1->Lines.LoadFromFileIn(fileName, *encoding);
+        else
+            Memo1->Lines.LoadFromFile(fileName);
     }
     SetFileName(fileName);
     Memo1->setFocus();
@@ -179,6 +211,7 @@ void TScrivaneForm::FileNewClick(TObject *)
     SetFileName(UntitledName);
     Memo1->Lines.Clear();
     Memo1->Lines.SetLineBreaks(TLineBreaks::CrLf);
+    ShowDocumentFormat();
     Memo1->SetModified(false);
     ForgetRecoveryRecord(*this);
 }
@@ -187,9 +220,10 @@ void TScrivaneForm::FileOpenClick(TObject *)
 {
     CheckSaveChanges();
     QString fileName;
-    if (!Dialogs().OpenDialog(this, FileFilter, DialogStartName(FFileName, InitialFileName), fileName))
+    std::optional<TEncoding> encoding;
+    if (!Dialogs().OpenDialog(this, FileFilter, DialogStartName(FFileName, InitialFileName), fileName, encoding))
         return;
-    OpenFile(fileName);
+    OpenFile(fileName, encoding);
     // The dialog offers no read-only choice, so its answer is always no.
     Memo1->SetReadOnly(false);
 }
@@ -214,14 +248,15 @@ void TScrivaneForm::FileSaveAsClick(TObject *)
     // The current name is offered, so that saving a copy beside it is a
     // small change of name.
     const QString offered = FFileName == UntitledName ? InitialFileName : ExtractFileName(FFileName);
-    if (!Dialogs().SaveDialog(this, FileFilter, DialogStartName(FFileName, offered), fileName))
+    TSaveFormat format = FormatOf(*Memo1);
+    if (!Dialogs().SaveDialog(this, FileFilter, DialogStartName(FFileName, offered), fileName, format))
         return;
     if (FileExists(fileName) &&
         Dialogs().MessageBox(nullptr, OverwritePrompt.arg(fileName), ProgramName, MB_YESNOCANCEL | MB_ICONINFORMATION) !=
             IDYES)
         return;
     ConfirmSaveOverChangedFile(this, Memo1->Lines.File(), fileName);
-    WriteDocument(*this, fileName);
+    WriteDocumentAs(*this, fileName, format);
     SetFileName(fileName);
     Memo1->SetModified(false);
     if (Recovery)

@@ -135,6 +135,7 @@ void TScrivaneForm::ReloadFile()
     if (Recovery)
         Recovery->Opened(Memo1->Lines.LastLoadTextCrc());
     act_SetCaretPosExecute(this);
+    ShowDocumentFormat();
 }
 
 // The text is now the only copy: it counts as unsaved, so closing asks to

@@ -166,6 +166,7 @@ void TScrivaneForm::StartRecovery()
     SetFileName(document.Meta.FileName.isEmpty() ? UntitledName : document.Meta.FileName);
     Memo1->Lines.SetEncoding(document.Meta.Encoding);
     Memo1->Lines.SetLineBreaks(document.Meta.LineBreaks);
+    ShowDocumentFormat();
     Memo1->Lines.SetFile(document.Meta.File);
     Memo1->SetModified(true);
     Recovery->SetLastChange(document.ChangedMs);

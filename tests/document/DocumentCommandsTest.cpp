@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Fixtures.h"
+#include "document/DocumentFormat.h"
 #include "platform/Dispatch.h"
 #include "platform/System.h"
 
@@ -374,16 +375,116 @@ TEST_F(DocumentTest, SaveAsKeepsLfAndNewStartsWithCrLf)
     EXPECT_EQ(ReadBytes(PathOf("new.txt")), QByteArray("x\r\ny"));
 }
 
+// Bytes converted by the system's iconv.
+QByteArray Iconv(const QByteArray &bytes, const char *from, const char *to)
+{
+    QProcess iconv;
+    iconv.start("iconv", {"-f", from, "-t", to});
+    iconv.write(bytes);
+    iconv.closeWriteChannel();
+    iconv.waitForFinished();
+    EXPECT_EQ(iconv.exitCode(), 0) << from << " to " << to;
+    return iconv.readAllStandardOutput();
+}
+
 // Text in a code page, made by the system's iconv.
 QByteArray Iconv(const QString &text, const char *codeset)
 {
-    QProcess iconv;
-    iconv.start("iconv", {"-f", "UTF-8", "-t", codeset});
-    iconv.write(text.toUtf8());
-    iconv.closeWriteChannel();
-    iconv.waitForFinished();
-    EXPECT_EQ(iconv.exitCode(), 0) << codeset;
-    return iconv.readAllStandardOutput();
+    return Iconv(text.toUtf8(), "UTF-8", codeset);
+}
+
+TEST_F(DocumentTest, SaveAsConvertsToTheChosenEncodingAndLineBreaks)
+{
+    TScopedLanguage language("zh_CN");
+    const QString path = PathOf("gb.txt");
+    const QByteArray file = Iconv(QStringLiteral("简体中文\r\n第二行 ¥\r\n"), "GB18030");
+    WriteBytes(path, file);
+    Form->OpenFile(path);
+    Dialogs.SaveAnswers = {PathOf("utf8.txt")};
+    const TSaveFormat utf8Lf{TEncoding::AnsiOf("UTF-8"), TLineBreaks::Lf};
+    Dialogs.SaveFormatAnswers = {utf8Lf};
+    Choose(Form->FileSaveAs);
+    // The dialog starts from the document's own format.
+    ASSERT_EQ(Dialogs.OfferedSaveFormats.size(), 1u);
+    EXPECT_EQ(Dialogs.OfferedSaveFormats[0], (TSaveFormat{TEncoding::AnsiOf("GB18030"), TLineBreaks::CrLf}));
+    EXPECT_EQ(ReadBytes(PathOf("utf8.txt")), Iconv(file, "GB18030", "UTF-8").replace("\r\n", "\n"));
+    EXPECT_EQ(ReadBytes(path), file);
+    EXPECT_EQ(Form->FileName(), PathOf("utf8.txt"));
+    EXPECT_EQ(Form->StatusBar1->Panels()[0].Text, QStringLiteral("UTF-8 | Unix 换行 (LF)"));
+}
+
+TEST_F(DocumentTest, OpenInAChosenEncodingRereadsTheFileInIt)
+{
+    TScopedLanguage language("zh_CN");
+    const QString path = PathOf("big5.txt");
+    const QByteArray file = Iconv(QStringLiteral("繁體中文\r\n"), "BIG5");
+    WriteBytes(path, file);
+    Form->OpenFile(path);
+    ASSERT_NE(Form->Memo1->Text(), QStringLiteral("繁體中文\r\n"));
+    Dialogs.OpenAnswers = {path};
+    Dialogs.OpenEncodingAnswers = {TEncoding::AnsiOf("BIG5-HKSCS")};
+    Choose(Form->FileOpen);
+    EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("繁體中文\r\n"));
+    EXPECT_EQ(Form->Memo1->Lines.Encoding(), TEncoding::AnsiOf("BIG5-HKSCS"));
+    EXPECT_EQ(Form->StatusBar1->Panels()[0].Text, QStringLiteral("BIG5-HKSCS | Windows 换行 (CR LF)"));
+    Choose(Form->FileSave);
+    EXPECT_EQ(ReadBytes(path), file);
+}
+
+TEST_F(DocumentTest, SaveAsInAnEncodingThatCannotHoldTheTextAsksAndCancelKeepsTheDocumentsFormat)
+{
+    Type(QStringLiteral("中文"));
+    const TSaveFormat own{Form->Memo1->Lines.Encoding(), Form->Memo1->Lines.LineBreaks()};
+    Dialogs.SaveAnswers = {PathOf("western.txt")};
+    Dialogs.SaveFormatAnswers = {{TEncoding::AnsiOf("CP1252"), TLineBreaks::Lf}};
+    Dialogs.MessageBoxAnswers = {IDCANCEL};
+    Choose(Form->FileSaveAs);
+    ASSERT_EQ(Dialogs.CallsOf("MessageBox").size(), 1u);
+    EXPECT_TRUE(Dialogs.CallsOf("MessageBox")[0].Text.contains(QStringLiteral("CP1252")));
+    EXPECT_FALSE(QFileInfo::exists(PathOf("western.txt")));
+    EXPECT_EQ((TSaveFormat{Form->Memo1->Lines.Encoding(), Form->Memo1->Lines.LineBreaks()}), own);
+    EXPECT_TRUE(Form->Memo1->Modified());
+}
+
+TEST(DocumentFormatText, NamesEncodingAndLineBreaksInTheInterfaceLanguage)
+{
+    struct Case {
+        TEncoding encoding;
+        TLineBreaks lineBreaks;
+        QString english;
+        QString chinese;
+    } cases[] = {
+        {TEncoding::AnsiOf("GB18030"), TLineBreaks::CrLf, QStringLiteral("GB18030 | Windows (CR LF)"),
+         QStringLiteral("GB18030 | Windows 换行 (CR LF)")},
+        {TEncoding::AnsiOf("UTF-8"), TLineBreaks::Lf, QStringLiteral("UTF-8 | Unix (LF)"),
+         QStringLiteral("UTF-8 | Unix 换行 (LF)")},
+        {{TEncoding::UTF8, {}}, TLineBreaks::CrLf, QStringLiteral("UTF-8 with signature | Windows (CR LF)"),
+         QStringLiteral("UTF-8（带签名） | Windows 换行 (CR LF)")},
+        {{TEncoding::UTF16BE, {}}, TLineBreaks::Lf, QStringLiteral("UTF-16 BE with signature | Unix (LF)"),
+         QStringLiteral("UTF-16 BE（带签名） | Unix 换行 (LF)")},
+        {Utf16WithoutSignature(false), TLineBreaks::CrLf, QStringLiteral("UTF-16 LE | Windows (CR LF)"),
+         QStringLiteral("UTF-16 LE | Windows 换行 (CR LF)")},
+    };
+    for (const Case &c : cases) {
+        {
+            TScopedLanguage language("en_US");
+            EXPECT_EQ(DocumentFormatText(c.encoding, c.lineBreaks), c.english);
+        }
+        TScopedLanguage language("zh_CN");
+        EXPECT_EQ(DocumentFormatText(c.encoding, c.lineBreaks), c.chinese);
+    }
+}
+
+TEST_F(DocumentTest, FirstStatusPanelFollowsOpenAndNew)
+{
+    TScopedLanguage language("zh_CN");
+    const QString path = PathOf("unix.txt");
+    WriteBytes(path, Iconv(QStringLiteral("汉字\n第二行\n"), "GB18030"));
+    Form->OpenFile(path);
+    EXPECT_EQ(Form->StatusBar1->Panels()[0].Text, QStringLiteral("GB18030 | Unix 换行 (LF)"));
+    Choose(Form->FileNew);
+    // New keeps the encoding for its next save but writes CR LF.
+    EXPECT_EQ(Form->StatusBar1->Panels()[0].Text, QStringLiteral("GB18030 | Windows 换行 (CR LF)"));
 }
 
 TEST_F(DocumentTest, TextTheEncodingCannotHoldIsSavedAsUtf8OnlyWhenTheUserAgrees)

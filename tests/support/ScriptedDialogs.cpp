@@ -41,24 +41,34 @@ QString TScriptedDialogs::InputBox(const QString &caption, const QString &prompt
 }
 
 bool TScriptedDialogs::OpenDialog(QWidget *owner, const QString &filter, const QString &initialName,
-                                  QString &fileName)
+                                  QString &fileName, std::optional<TEncoding> &encoding)
 {
     Calls.push_back({"Open", owner, initialName, {}, 0, filter});
     QString answer;
     if (!TakeAnswer(OpenAnswers, answer, "open") || answer.isEmpty())
         return false;
     fileName = answer;
+    encoding.reset();
+    if (!OpenEncodingAnswers.empty()) {
+        encoding = OpenEncodingAnswers.front();
+        OpenEncodingAnswers.pop_front();
+    }
     return true;
 }
 
 bool TScriptedDialogs::SaveDialog(QWidget *owner, const QString &filter, const QString &initialName,
-                                  QString &fileName)
+                                  QString &fileName, TSaveFormat &format)
 {
     Calls.push_back({"Save", owner, initialName, {}, 0, filter});
+    OfferedSaveFormats.push_back(format);
     QString answer;
     if (!TakeAnswer(SaveAnswers, answer, "save") || answer.isEmpty())
         return false;
     fileName = answer;
+    if (!SaveFormatAnswers.empty()) {
+        format = SaveFormatAnswers.front();
+        SaveFormatAnswers.pop_front();
+    }
     return true;
 }
 

@@ -28,7 +28,13 @@ public:
     std::deque<std::function<QString(const QString &defaultText)>> InputAnswers;
     // An empty string cancels the file dialog.
     std::deque<QString> OpenAnswers;
+    // The encoding chosen with each confirmed Open; without one, "Auto-detect".
+    std::deque<TEncoding> OpenEncodingAnswers;
     std::deque<QString> SaveAnswers;
+    // The format chosen with each confirmed Save As; without one the
+    // offered format is kept. Each offered format is recorded.
+    std::deque<TSaveFormat> SaveFormatAnswers;
+    std::vector<TSaveFormat> OfferedSaveFormats;
     std::deque<std::function<bool(TFont &)>> FontAnswers;
     // Each answer may set up the printer as the user would; its result
     // confirms (true) or cancels (false) the dialog.
@@ -41,8 +47,10 @@ public:
 
     int MessageBox(QWidget *owner, const QString &text, const QString &caption, unsigned flags) override;
     QString InputBox(const QString &caption, const QString &prompt, const QString &defaultText) override;
-    bool OpenDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName) override;
-    bool SaveDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName) override;
+    bool OpenDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName,
+                    std::optional<TEncoding> &encoding) override;
+    bool SaveDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName,
+                    TSaveFormat &format) override;
     bool FontDialog(QWidget *owner, TFont &font) override;
     void ShowMessage(const QString &text) override;
     void AboutBox(QWidget *owner, const QString &appName, const QString &text, const QIcon &icon) override;

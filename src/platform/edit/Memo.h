@@ -45,6 +45,9 @@ public:
     // undo history emptied. Raises EFOpenError or EOutOfResources and then
     // leaves the control as it was. (Defined with the files it reads.)
     void LoadFromFile(const QString &path);
+    // Loads a text file in the encoding the user chose, without guessing;
+    // a signature at its start still names its encoding.
+    void LoadFromFileIn(const QString &path, const TEncoding &encoding);
     // Writes the content exactly, in the document encoding and line breaks,
     // atomically. (Defined with the files it writes.)
     void SaveToFile(const QString &path);

@@ -16,6 +16,11 @@ void TMemoLines::LoadFromFile(const QString &path)
     Adopt(ReadTextFile(path, TMemo::Capacity, AnsiCodeset(), LegacyCodeset()));
 }
 
+void TMemoLines::LoadFromFileIn(const QString &path, const TEncoding &encoding)
+{
+    Adopt(ReadTextFileIn(path, TMemo::Capacity, encoding));
+}
+
 void TMemoLines::ReloadFromFile(const QString &path, bool keepUndo)
 {
     AdoptInPlace(ReadTextFileIn(path, TMemo::Capacity, FEncoding), keepUndo);

@@ -292,8 +292,9 @@ void ConfigureFileDialog(QFileDialog &dialog, QFileIconProvider &provider, const
 
 namespace {
 
+// Save As offers the format, Open the encoding to read in.
 bool RunFileDialog(QWidget *owner, QFileDialog::AcceptMode mode, const QString &filter, const QString &initialName,
-                   QString &fileName)
+                   QString &fileName, TSaveFormat *format, std::optional<TEncoding> *encoding)
 {
     TModalCursor modal;
     TPlainFileIconProvider provider;
@@ -301,22 +302,32 @@ bool RunFileDialog(QWidget *owner, QFileDialog::AcceptMode mode, const QString &
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     ConfigureFileDialog(dialog, provider, filter, initialName);
+    if (format)
+        AddSaveFormatChoices(dialog, *format);
+    if (encoding)
+        AddOpenEncodingChoice(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     fileName = dialog.selectedFiles().constFirst();
+    if (format)
+        *format = ChosenSaveFormat(dialog);
+    if (encoding)
+        *encoding = ChosenOpenEncoding(dialog);
     return true;
 }
 
 } // namespace
 
-bool TQtDialogs::OpenDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName)
+bool TQtDialogs::OpenDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName,
+                            std::optional<TEncoding> &encoding)
 {
-    return RunFileDialog(owner, QFileDialog::AcceptOpen, filter, initialName, fileName);
+    return RunFileDialog(owner, QFileDialog::AcceptOpen, filter, initialName, fileName, nullptr, &encoding);
 }
 
-bool TQtDialogs::SaveDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName)
+bool TQtDialogs::SaveDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName,
+                            TSaveFormat &format)
 {
-    return RunFileDialog(owner, QFileDialog::AcceptSave, filter, initialName, fileName);
+    return RunFileDialog(owner, QFileDialog::AcceptSave, filter, initialName, fileName, &format, nullptr);
 }
 
 bool TQtDialogs::FontDialog(QWidget *owner, TFont &font)

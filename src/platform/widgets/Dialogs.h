@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/widgets/Font.h"
+#include "platform/widgets/SaveFormat.h"
 
 class QDialog;
 class QFileDialog;
@@ -46,8 +47,14 @@ public:
     // filter: "display|mask|display|mask...". The dialog starts in the
     // folder of initialName and shows its name, unless that is a wildcard.
     // Returns false when cancelled.
-    virtual bool OpenDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName) = 0;
-    virtual bool SaveDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName) = 0;
+    // Open also offers the encoding to read the file in: none for
+    // "Auto-detect", the first choice.
+    virtual bool OpenDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName,
+                            std::optional<TEncoding> &encoding) = 0;
+    // Save As also offers the encoding and line breaks, starting at format,
+    // and gives the choice back in it.
+    virtual bool SaveDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName,
+                            TSaveFormat &format) = 0;
     // Starts from font and stores the choice in it when confirmed.
     virtual bool FontDialog(QWidget *owner, TFont &font) = 0;
     // A plain box with the text and an OK button.
@@ -74,8 +81,10 @@ class TQtDialogs : public IDialogs {
 public:
     int MessageBox(QWidget *owner, const QString &text, const QString &caption, unsigned flags) override;
     QString InputBox(const QString &caption, const QString &prompt, const QString &defaultText) override;
-    bool OpenDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName) override;
-    bool SaveDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName) override;
+    bool OpenDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName,
+                    std::optional<TEncoding> &encoding) override;
+    bool SaveDialog(QWidget *owner, const QString &filter, const QString &initialName, QString &fileName,
+                    TSaveFormat &format) override;
     bool FontDialog(QWidget *owner, TFont &font) override;
     void ShowMessage(const QString &text) override;
     void AboutBox(QWidget *owner, const QString &appName, const QString &text, const QIcon &icon) override;
