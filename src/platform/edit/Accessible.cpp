@@ -7,8 +7,13 @@
 #include <algorithm>
 
 #include "platform/edit/AccessibleText.h"
+#include "platform/edit/CharacterOffsets.h"
 
 namespace {
+
+// Offsets and texts given to screen readers count characters with each line
+// break one "\n" (see CharacterOffsets.h); within, the control's own units are
+// used, and mapped at the edge.
 
 // Characters, words, sentences and lines are looked for within this many
 // code units on either side of the offset, so that a question costs the
@@ -52,54 +57,61 @@ public:
     {
         *startOffset = *endOffset = 0;
         if (selectionIndex == 0 && Memo()->SelLength() > 0) {
-            *startOffset = Memo()->SelStart();
-            *endOffset = Memo()->SelStart() + Memo()->SelLength();
+            *startOffset = Characters(Memo()->SelStart());
+            *endOffset = Characters(Memo()->SelStart() + Memo()->SelLength());
         }
     }
     int selectionCount() const override { return Memo()->SelLength() > 0 ? 1 : 0; }
     void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
     void removeSelection(int) override { Memo()->Select(Memo()->CaretOffset(), Memo()->CaretOffset()); }
-    void setSelection(int, int startOffset, int endOffset) override { Memo()->SetSel(startOffset, endOffset); }
-    int cursorPosition() const override { return int(Memo()->CaretOffset()); }
-    void setCursorPosition(int position) override { Memo()->SetSelStart(position); }
+    void setSelection(int, int startOffset, int endOffset) override
+    {
+        Memo()->SetSel(int(Units(startOffset)), int(Units(endOffset)));
+    }
+    int cursorPosition() const override { return Characters(Memo()->CaretOffset()); }
+    void setCursorPosition(int position) override { Memo()->SetSelStart(int(Units(position))); }
     QString text(int startOffset, int endOffset) const override
     {
         // Any two offsets: their difference may not fit an int.
-        const qsizetype length = Memo()->GetTextLen();
-        const qsizetype start = std::clamp<qsizetype>(startOffset, 0, length);
-        const qsizetype end = std::clamp<qsizetype>(endOffset, start, length);
-        return Memo()->TextUnits(int(start), int(end - start));
+        const qsizetype count = characterCount();
+        const qsizetype start = std::clamp<qsizetype>(startOffset, 0, count);
+        const qsizetype end = std::clamp<qsizetype>(endOffset, start, count);
+        return TextOf({Units(start), Units(end)});
     }
-    int characterCount() const override { return Memo()->GetTextLen(); }
+    int characterCount() const override { return int(Memo()->Characters().CharacterCount()); }
     QRect characterRect(int offset) const override
     {
-        const QRect rect = Memo()->CharacterRect(offset);
+        const QRect rect = Memo()->CharacterRect(Units(offset));
         if (rect.isNull())
             return {};
         return QRect(Memo()->Viewport()->mapToGlobal(rect.topLeft()), rect.size());
     }
     int offsetAtPoint(const QPoint &point) const override
     {
-        return int(Memo()->OffsetAt(Memo()->Viewport()->mapFromGlobal(point)));
+        const qsizetype offset = Memo()->OffsetAt(Memo()->Viewport()->mapFromGlobal(point));
+        return offset < 0 ? int(offset) : Characters(offset);
     }
-    void scrollToSubstring(int startIndex, int endIndex) override { Memo()->SetSel(startIndex, endIndex); }
+    void scrollToSubstring(int startIndex, int endIndex) override { setSelection(0, startIndex, endIndex); }
     // The text has no attributes of its own: one run covers all of it, so a
     // screen reader asks once rather than once per character.
     QString attributes(int, int *startOffset, int *endOffset) const override
     {
         *startOffset = 0;
-        *endOffset = Memo()->GetTextLen();
+        *endOffset = characterCount();
         return {};
     }
 
     void deleteText(int startOffset, int endOffset) override
     {
-        Memo()->ReplaceForAssistant(startOffset, EndOfRange(endOffset), QString());
+        Memo()->ReplaceForAssistant(Units(startOffset), EndOfRange(endOffset), QString());
     }
-    void insertText(int offset, const QString &text) override { Memo()->ReplaceForAssistant(offset, offset, text); }
+    void insertText(int offset, const QString &text) override
+    {
+        Memo()->ReplaceForAssistant(Units(offset), Units(offset), text);
+    }
     void replaceText(int startOffset, int endOffset, const QString &text) override
     {
-        Memo()->ReplaceForAssistant(startOffset, EndOfRange(endOffset), text);
+        Memo()->ReplaceForAssistant(Units(startOffset), EndOfRange(endOffset), text);
     }
 
     // Screen readers ask for the item at, before or after an offset.
@@ -137,26 +149,42 @@ public:
     }
 
 private:
+    // The control's offset of a character offset; a negative one is left
+    // for the caller to read.
+    qsizetype Units(qsizetype characters) const
+    {
+        return characters < 0 ? characters : Memo()->Characters().ToUnits(characters);
+    }
+    int Characters(qsizetype units) const { return int(Memo()->Characters().ToCharacters(units)); }
+    QString TextOf(TSpan units) const
+    {
+        return ForScreenReaders(Memo()->TextUnits(int(units.Start), int(units.End - units.Start)));
+    }
+
     // -1 stands for the end of the text and -2 for the caret; any other
-    // offset outside the text for none (-1).
+    // offset outside the text for none (-1). In the control's units.
     qsizetype Resolved(int offset) const
     {
         if (offset == -1)
             return Memo()->GetTextLen();
         if (offset == -2)
             return Memo()->CaretOffset();
-        return offset >= 0 && offset <= Memo()->GetTextLen() ? offset : -1;
+        return offset >= 0 && offset <= characterCount() ? Units(offset) : -1;
     }
 
     // A negative end stands for the end of the text, as in GTK's editable
     // text, which assistive tools are written against.
-    qsizetype EndOfRange(int offset) const { return offset < 0 ? Memo()->GetTextLen() : offset; }
+    qsizetype EndOfRange(int offset) const { return offset < 0 ? Memo()->GetTextLen() : Units(offset); }
 
     QString Answer(TSpan item, int *startOffset, int *endOffset) const
     {
-        *startOffset = int(item.Start);
-        *endOffset = int(item.End);
-        return item.Start < 0 ? QString() : text(*startOffset, *endOffset);
+        if (item.Start < 0) {
+            *startOffset = *endOffset = -1;
+            return {};
+        }
+        *startOffset = Characters(item.Start);
+        *endOffset = Characters(item.End);
+        return TextOf(item);
     }
 
     TSpan ItemAt(qsizetype offset, QAccessible::TextBoundaryType boundaryType) const
@@ -263,26 +291,29 @@ void NotifyTextChanged(QObject *memo, qsizetype offset, const QString &removed, 
 
 class TAccessibleTextEvents : public ITextListener {
 public:
-    explicit TAccessibleTextEvents(QObject *memo) : FMemo(memo) {}
+    TAccessibleTextEvents(QObject *memo, TCharacterOffsets &offsets) : FMemo(memo), FOffsets(offsets) {}
     bool WantsTexts() const override { return QAccessible::isActive(); }
     void TextChanged(const TTextChange &change) override
     {
-        if (!QAccessible::isActive())
+        if (!QAccessible::isActive()) {
+            FOffsets.Forget();
             return;
-        // A whole new text comes shared; a small edit's units are copied.
-        const QString inserted = change.InsertedText.isNull() ? change.Inserted.toString() : change.InsertedText;
-        NotifyTextChanged(FMemo, change.Offset, change.RemovedText, inserted);
+        }
+        const TCharacterChange told = FOffsets.Describe(change);
+        if (told.Removed != told.Inserted)
+            NotifyTextChanged(FMemo, told.Offset, told.Removed, told.Inserted);
     }
 
 private:
     QObject *FMemo;
+    TCharacterOffsets &FOffsets;
 };
 
 } // namespace
 
-std::unique_ptr<ITextListener> MakeAccessibleTextEvents(QObject *memo)
+std::unique_ptr<ITextListener> MakeAccessibleTextEvents(QObject *memo, TCharacterOffsets &offsets)
 {
-    return std::make_unique<TAccessibleTextEvents>(memo);
+    return std::make_unique<TAccessibleTextEvents>(memo, offsets);
 }
 
 void NotifySelectionChanged(QObject *memo, qsizetype anchor, qsizetype caret, std::pair<qsizetype, qsizetype> &reported)

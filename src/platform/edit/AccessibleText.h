@@ -3,7 +3,8 @@
 // What screen readers and dictation need of the edit control, and no more:
 // the accessibility part sees the widget only through this, so it never
 // depends on the widget's header and the widget can change behind it.
-// Offsets are the control's own (UTF-16 code units, CR LF counting two).
+// Offsets are the control's own (UTF-16 code units, CR LF counting two);
+// Characters() maps them to what screen readers count.
 
 #include <QPoint>
 #include <QRect>
@@ -11,6 +12,7 @@
 #include <utility>
 
 class QWidget;
+class TCharacterOffsets;
 
 class IAccessibleText {
 public:
@@ -24,6 +26,7 @@ public:
     virtual int LineIndex(int line) const = 0;
     virtual int LineLength(int offset) const = 0;
     virtual int LineFromChar(int offset) const = 0;
+    virtual TCharacterOffsets &Characters() = 0;
 
     virtual int SelStart() const = 0;
     virtual int SelLength() const = 0;

@@ -150,6 +150,9 @@ void TMemoLines::Clear()
 TMemo::TMemo(QWidget *parent) : QAbstractScrollArea(parent)
 {
     InstallMemoAccessibility();
+    // The screen readers' offsets are brought up to date before anybody
+    // may ask for them.
+    FDocument.AddListener(&FCharacters);
     FDocument.AddListener(this);
     FDocument.AddListener(FAccessibleEvents.get());
     Lines.SetEncoding(TEncoding::AnsiOf(AnsiCodeset()));
@@ -359,7 +362,7 @@ void TMemo::SelectionChanged()
     RestartCaretBlink();
     viewport()->update();
     if (QAccessible::isActive())
-        NotifySelectionChanged(this, FAnchor, FCaret, FReportedSelection);
+        NotifySelectionChanged(this, FCharacters.ToCharacters(FAnchor), FCharacters.ToCharacters(FCaret), FReportedSelection);
     UpdateInputMethod();
 }
 

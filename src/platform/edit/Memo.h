@@ -16,6 +16,7 @@
 #include "platform/files/DecodedText.h"
 #include "platform/edit/Accessible.h"
 #include "platform/edit/AccessibleText.h"
+#include "platform/edit/CharacterOffsets.h"
 #include "platform/edit/Input.h"
 #include "platform/edit/Layout.h"
 #include "platform/edit/TextDocument.h"
@@ -213,6 +214,7 @@ public:
     // the user's own, as a paste is, and refused as a paste is.
     void ReplaceForAssistant(qsizetype from, qsizetype to, const QString &text) override;
     std::pair<qsizetype, qsizetype> WordAround(qsizetype offset, qsizetype reach) const override;
+    TCharacterOffsets &Characters() override { return FCharacters; }
     QRect CharacterRect(qsizetype offset) override;
     qsizetype OffsetAt(QPoint viewportPoint) override;
     // The row on the screen that holds the offset (under word wrap a part
@@ -309,7 +311,8 @@ private:
     const TTextBuffer &FBuffer = FDocument.Buffer();
     const TLineIndex &FLines = FDocument.Lines();
     TUndoStack &FUndo = FDocument.Undo();
-    std::unique_ptr<ITextListener> FAccessibleEvents = MakeAccessibleTextEvents(this);
+    TCharacterOffsets FCharacters{FBuffer};
+    std::unique_ptr<ITextListener> FAccessibleEvents = MakeAccessibleTextEvents(this, FCharacters);
     TLayout FLayout{FBuffer, FLines};
     TView FView{FLayout};
     qsizetype FAnchor = 0;

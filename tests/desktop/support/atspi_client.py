@@ -2,7 +2,9 @@
 """A screen reader's view of Scrivane over AT-SPI, as Orca uses it.
 
   atspi_client.py listen LOG   logs the text events of every application,
-                               one line each, until ended; "ready" first
+                               one line each, until ended; "ready" first;
+                               keeps LOG.mirror the text of the multi-line
+                               text control as those events tell it
   atspi_client.py ask OFFSET   prints the word, sentence, line and character
                                at OFFSET of Scrivane's edit control, each with
                                its offsets and the time the answer took
@@ -13,6 +15,13 @@
   atspi_client.py insert OFFSET TEXT
                                inserts TEXT at OFFSET through the editable
                                text interface, as dictation tools do
+  atspi_client.py text FILE    writes the edit control's whole text to FILE
+                               and prints its character count
+  atspi_client.py read START END
+                               prints the text from START to END, escaped
+  atspi_client.py copy START END
+                               copies the text from START to END through the
+                               editable text interface
 """
 import sys
 import time
@@ -27,9 +36,28 @@ TEXT_EVENTS = ("object:text-changed:insert", "object:text-changed:delete", "obje
 
 def listen(log_path):
     log = open(log_path, "w", encoding="utf-8")
+    mirror = [""]
+
+    def keep_mirror(event, text):
+        # Offsets and lengths count characters, as a screen reader's copy of
+        # the text does; the length the event carries is Qt's own count.
+        if not event.source.get_state_set().contains(Atspi.StateType.MULTI_LINE):
+            return
+        at = event.detail1
+        if event.type.endswith(":insert"):
+            mirror[0] = mirror[0][:at] + text + mirror[0][at:]
+        elif event.type.endswith(":delete"):
+            if mirror[0][at:at + len(text)] != text:
+                log.write("MISMATCH deleting %r at %d from %r\n" % (text, at, mirror[0][at:at + len(text)]))
+            mirror[0] = mirror[0][:at] + mirror[0][at + len(text):]
+        else:
+            return
+        with open(log_path + ".mirror", "w", encoding="utf-8", newline="") as out:
+            out.write(mirror[0])
 
     def on_event(event):
         text = event.any_data if isinstance(event.any_data, str) else ""
+        keep_mirror(event, text)
         log.write("%s %d %d %s\n" % (event.type, event.detail1, event.detail2, text[:40].replace("\n", "\\n")
                                      .replace("\r", "\\r")))
         log.flush()
@@ -93,6 +121,22 @@ def ask(offset):
                                       (time.monotonic() - start) * 1000))
 
 
+def whole_text(path):
+    control = scrivane_edit_control()
+    with open(path, "w", encoding="utf-8", newline="") as out:
+        out.write(Atspi.Text.get_text(control, 0, -1))
+    print(Atspi.Text.get_character_count(control))
+
+
+def read(start, end):
+    print(Atspi.Text.get_text(scrivane_edit_control(), start, end).replace("\r", "\\r").replace("\n", "\\n"))
+
+
+def copy(start, end):
+    if not Atspi.EditableText.copy_text(scrivane_edit_control(), start, end):
+        sys.exit("the copy was refused")
+
+
 def runs(offset, start, end):
     control = scrivane_edit_control()
     began = time.monotonic()
@@ -111,5 +155,11 @@ if __name__ == "__main__":
         runs(int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]))
     elif sys.argv[1] == "insert":
         insert(int(sys.argv[2]), sys.argv[3])
+    elif sys.argv[1] == "text":
+        whole_text(sys.argv[2])
+    elif sys.argv[1] == "read":
+        read(int(sys.argv[2]), int(sys.argv[3]))
+    elif sys.argv[1] == "copy":
+        copy(int(sys.argv[2]), int(sys.argv[3]))
     else:
         ask(int(sys.argv[2]))

@@ -41,16 +41,16 @@ TEST_F(MemoAccessibilityTest, ItemsAroundAnOffset)
         {0, A::WordBoundary, -1, 0, 2, "中文"},
         {2, A::WordBoundary, 0, 2, 3, "的"},
         {0, A::SentenceBoundary, -1, 0, 6, "中文的文本。"},
-        {3, A::LineBoundary, -1, 0, 12, "中文的文本。第二句话\r\n"},
-        {10, A::CharBoundary, 9, 10, 12, "\r\n"},
-        {14, A::WordBoundary, 10, 12, 17, "Hello"},
-        {17, A::WordBoundary, 12, 17, 18, " "},
-        {20, A::SentenceBoundary, 6, 12, 29, "Hello big world. "},
-        {30, A::LineBoundary, 0, 12, 34, "Hello big world. Yes\r\n"},
-        {39, A::WordBoundary, 36, 38, -1, "中文"},
-        {40, A::WordBoundary, 36, 38, -1, "中文"},
-        {40, A::CharBoundary, 39, -1, -1, ""},
-        {-1, A::LineBoundary, 12, 34, -1, "最后一行中文"},
+        {3, A::LineBoundary, -1, 0, 11, "中文的文本。第二句话\n"},
+        {10, A::CharBoundary, 9, 10, 11, "\n"},
+        {13, A::WordBoundary, 10, 11, 16, "Hello"},
+        {16, A::WordBoundary, 11, 16, 17, " "},
+        {19, A::SentenceBoundary, 6, 11, 28, "Hello big world. "},
+        {29, A::LineBoundary, 0, 11, 32, "Hello big world. Yes\n"},
+        {37, A::WordBoundary, 34, 36, -1, "中文"},
+        {38, A::WordBoundary, 34, 36, -1, "中文"},
+        {38, A::CharBoundary, 37, -1, -1, ""},
+        {-1, A::LineBoundary, 11, 32, -1, "最后一行中文"},
     };
     for (const Case &c : cases) {
         int start = -2;
@@ -63,6 +63,30 @@ TEST_F(MemoAccessibilityTest, ItemsAroundAnOffset)
         TextInterface->textAfterOffset(c.offset, c.type, &start, &end);
         EXPECT_EQ(start, c.after) << "after " << c.offset << " " << c.type;
     }
+}
+
+// Screen readers count code points, and a line break as one "\n": in
+// texts, counts, the caret, the selection and the items around an offset.
+TEST_F(MemoAccessibilityTest, CharactersAndLineBreaksCountAsScreenReadersCountThem)
+{
+    Load(QStringLiteral("a\U0001F600b\r\n\U00020000c\r\nend"));
+    EXPECT_EQ(TextInterface->characterCount(), 10);
+    EXPECT_EQ(TextInterface->text(0, 3), QStringLiteral("a\U0001F600b"));
+    EXPECT_EQ(TextInterface->text(2, 7), QStringLiteral("b\n\U00020000c\n"));
+    EXPECT_EQ(TextInterface->text(0, -1), QString());
+    Memo.SetSel(4, 8); // from the first line break to after the ideograph
+    int start = 0;
+    int end = 0;
+    TextInterface->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(3, 5));
+    EXPECT_EQ(TextInterface->cursorPosition(), 5);
+    TextInterface->setCursorPosition(4);
+    EXPECT_EQ(Memo.SelStart(), 6);
+    EXPECT_EQ(TextInterface->textAtOffset(4, QAccessible::CharBoundary, &start, &end), QStringLiteral("\U00020000"));
+    EXPECT_EQ(std::pair(start, end), std::pair(4, 5));
+    EXPECT_EQ(TextInterface->textAtOffset(7, QAccessible::LineBoundary, &start, &end), QStringLiteral("end"));
+    EXPECT_EQ(std::pair(start, end), std::pair(7, 10));
+    EXPECT_EQ(TextInterface->characterRect(4).topLeft(), Memo.Viewport()->mapToGlobal(Memo.CharacterRect(6).topLeft()));
 }
 
 TEST_F(MemoAccessibilityTest, ItemsAreFoundNearTheOffsetInAHugeLine)
@@ -95,8 +119,8 @@ TEST_F(MemoAccessibilityTest, UnderWordWrapALineIsARowOnTheScreen)
     EXPECT_LT(end, 200);
     EXPECT_TRUE(first.endsWith(QStringLiteral("word "))) << first.toStdString();
     const QString last = TextInterface->textAtOffset(499, QAccessible::LineBoundary, &start, &end);
-    EXPECT_TRUE(last.endsWith(QStringLiteral("word \r\n"))) << last.toStdString();
-    EXPECT_EQ(end, 502);
+    EXPECT_TRUE(last.endsWith(QStringLiteral("word \n"))) << last.toStdString();
+    EXPECT_EQ(end, 501);
 }
 
 // A character's box is its glyph's, also where a row wrapped inside
@@ -127,7 +151,7 @@ TEST_F(MemoAccessibilityTest, OneAttributeRunCoversTheWholeText)
         int end = -2;
         EXPECT_EQ(TextInterface->attributes(offset, &start, &end), QString()) << offset;
         EXPECT_EQ(start, 0) << offset;
-        EXPECT_EQ(end, 15) << offset;
+        EXPECT_EQ(end, 14) << offset;
     }
 }
 
