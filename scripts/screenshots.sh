@@ -3,9 +3,9 @@
 # server: the main window with a document in the Chinese and the English
 # interface and under a dark theme, the Tools menu open, in both
 # interfaces the dialogs: Go To, Font, Open and Save As (also with their
-# encoding choice open), About, the
-# unsaved-changes prompt and the question about a file another program
-# changed, a long line under word wrap and a composition of the pinyin input
+# encoding choice open, and Save As's line-break choice), About, the
+# unsaved-changes prompt, the question about a file another program
+# changed and the one before kept bytes are written as U+FFFD, a long line under word wrap and a composition of the pinyin input
 # method; under a window manager the recent-files menu, Find, Replace, the
 # not-found and Go To range boxes, Print and Page Setup. They are written
 # to docs/screenshots/.
@@ -93,6 +93,32 @@ shoot_file_changed() {
     wait_window_gone 'Scrivane'
 }
 
+# A GB18030 file with a stray byte, saved as UTF-8 in an interface
+# language: the question before the byte is written as U+FFFD, cancelled.
+shoot_kept_bytes() {
+    local language=$1 short=$2 saveAs=$3 dialog
+    printf '春眠不觉晓，处处闻啼鸟。\r\n夜来风雨声，花落知多少。\r\n' | iconv -f UTF-8 -t GB18030 >"$WORK/gb.txt"
+    printf '\xff\r\n' >>"$WORK/gb.txt"
+    printf '%b' "$settings" >"$WORK/bin/Scrivane.ini"
+    LANGUAGE=$language start_program "$WORK/gb.txt"
+    focus_window 'Scrivane' >/dev/null
+    keys Return
+    wait_window_gone 'Scrivane'
+    focus_window 'gb.txt - Scrivane' >/dev/null
+    keys alt+f a
+    focus_window "$saveAs" >/dev/null
+    keys ctrl+a
+    type_text "$WORK/utf8.txt"
+    keys alt+e Home Return
+    dialog=$(focus_window 'Scrivane')
+    sleep 1
+    import -window "$dialog" "$shots/dialog-kept-bytes-$short.png"
+    keys Escape
+    wait_window_gone 'Scrivane'
+    choose_exit 'gb.txt - Scrivane'
+    wait_program_end
+}
+
 # The dialogs of one interface language; their captions in that language.
 shoot_dialogs() {
     local language=$1 font=$2 open=$3 about=$4 saveAs=$5
@@ -103,6 +129,7 @@ shoot_dialogs() {
     shoot_dialog "$saveAs" save-as "$language" 'alt+f a' Escape
     # The encoding choice, reached by its mnemonic and opened.
     shoot_dialog "$saveAs" save-as-encoding "$language" 'alt+f a alt+e alt+Down' 'Escape Escape'
+    shoot_dialog "$saveAs" save-as-line-breaks "$language" 'alt+f a alt+b alt+Down' 'Escape Escape'
     shoot_dialog "$about" about "$language" 'alt+h a' Escape
     # A change, then New: the unsaved-changes prompt, cancelled; at the
     # exit it is answered No.
@@ -133,6 +160,9 @@ shoot_dialogs zh '选择字体' '打开' '关于 Scrivane' '另存为'
 show_document en_US
 import -window "$main" "$shots/main-window-en.png"
 shoot_dialogs en 'Select Font' 'Open' 'About Scrivane' 'Save As'
+
+shoot_kept_bytes zh_CN zh '另存为'
+shoot_kept_bytes en_US en 'Save As'
 
 # A dark desktop theme, given to Qt as a style sheet: the text, the caret and
 # a selection (the second line) take the theme's colours.
