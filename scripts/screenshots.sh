@@ -80,6 +80,21 @@ shoot_dialog() {
     wait_window_gone "$caption"
 }
 
+# Save As with its line-break choice open: the list opens over the
+# dialog's lower edge, so the picture is taken from the screen.
+shoot_line_break_choice() {
+    local saveAs=$1 language=$2 dialog
+    focus_window '春晓.txt - Scrivane' >/dev/null
+    keys alt+f a
+    dialog=$(focus_window "$saveAs")
+    keys alt+b alt+Down
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$dialog")"
+    import -window root -crop "${WIDTH}x$((HEIGHT + 16))+${X}+${Y}" +repage "$shots/dialog-save-as-line-breaks-$language.png"
+    keys Escape Escape
+    wait_window_gone "$saveAs"
+}
+
 # Another program writes the document while it has unsaved changes: the
 # question comes at once and is answered No, its default.
 shoot_file_changed() {
@@ -93,29 +108,29 @@ shoot_file_changed() {
     wait_window_gone 'Scrivane'
 }
 
-# A GB18030 file with a stray byte, saved as UTF-8 in an interface
-# language: the question before the byte is written as U+FFFD, cancelled.
+# A UTF-8 file with a stray byte, saved as GB18030 (the fifth encoding
+# offered) in an interface language: the question before the byte is
+# written as U+FFFD, cancelled.
 shoot_kept_bytes() {
     local language=$1 short=$2 saveAs=$3 dialog
-    printf '春眠不觉晓，处处闻啼鸟。\r\n夜来风雨声，花落知多少。\r\n' | iconv -f UTF-8 -t GB18030 >"$WORK/gb.txt"
-    printf '\xff\r\n' >>"$WORK/gb.txt"
+    printf '\xef\xbb\xbf春晓 Spring Morning \xff\r\n' >"$WORK/stray.txt"
     printf '%b' "$settings" >"$WORK/bin/Scrivane.ini"
-    LANGUAGE=$language start_program "$WORK/gb.txt"
+    LANGUAGE=$language start_program "$WORK/stray.txt"
     focus_window 'Scrivane' >/dev/null
     keys Return
     wait_window_gone 'Scrivane'
-    focus_window 'gb.txt - Scrivane' >/dev/null
+    focus_window 'stray.txt - Scrivane' >/dev/null
     keys alt+f a
     focus_window "$saveAs" >/dev/null
     keys ctrl+a
-    type_text "$WORK/utf8.txt"
-    keys alt+e Home Return
+    type_text "$WORK/gb.txt"
+    keys alt+e Home Down Down Down Down Return
     dialog=$(focus_window 'Scrivane')
     sleep 1
     import -window "$dialog" "$shots/dialog-kept-bytes-$short.png"
     keys Escape
     wait_window_gone 'Scrivane'
-    choose_exit 'gb.txt - Scrivane'
+    choose_exit 'stray.txt - Scrivane'
     wait_program_end
 }
 
@@ -129,7 +144,7 @@ shoot_dialogs() {
     shoot_dialog "$saveAs" save-as "$language" 'alt+f a' Escape
     # The encoding choice, reached by its mnemonic and opened.
     shoot_dialog "$saveAs" save-as-encoding "$language" 'alt+f a alt+e alt+Down' 'Escape Escape'
-    shoot_dialog "$saveAs" save-as-line-breaks "$language" 'alt+f a alt+b alt+Down' 'Escape Escape'
+    shoot_line_break_choice "$saveAs" "$language"
     shoot_dialog "$about" about "$language" 'alt+h a' Escape
     # A change, then New: the unsaved-changes prompt, cancelled; at the
     # exit it is answered No.
