@@ -3,9 +3,9 @@
 # server: the main window with a document in the Chinese and the English
 # interface and under a dark theme, the Tools menu open, in both
 # interfaces the dialogs: Go To, Font, Open and Save As (also with their
-# encoding choice open), About, the
-# unsaved-changes prompt and the question about a file another program
-# changed, a long line under word wrap and a composition of the pinyin input
+# encoding choice open, and Save As's line-break choice), About, the
+# unsaved-changes prompt, the question about a file another program
+# changed and the one before kept bytes are written as U+FFFD, a long line under word wrap and a composition of the pinyin input
 # method; under a window manager the recent-files menu, Find, Replace, the
 # not-found and Go To range boxes, Print and Page Setup. They are written
 # to docs/screenshots/.
@@ -80,6 +80,21 @@ shoot_dialog() {
     wait_window_gone "$caption"
 }
 
+# Save As with its line-break choice open: the list opens over the
+# dialog's lower edge, so the picture is taken from the screen.
+shoot_line_break_choice() {
+    local saveAs=$1 language=$2 dialog
+    focus_window '春晓.txt - Scrivane' >/dev/null
+    keys alt+f a
+    dialog=$(focus_window "$saveAs")
+    keys alt+b alt+Down
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$dialog")"
+    import -window root -crop "${WIDTH}x$((HEIGHT + 16))+${X}+${Y}" +repage "$shots/dialog-save-as-line-breaks-$language.png"
+    keys Escape Escape
+    wait_window_gone "$saveAs"
+}
+
 # Another program writes the document while it has unsaved changes: the
 # question comes at once and is answered No, its default.
 shoot_file_changed() {
@@ -93,6 +108,32 @@ shoot_file_changed() {
     wait_window_gone 'Scrivane'
 }
 
+# A UTF-8 file with a stray byte, saved as GB18030 (the fifth encoding
+# offered) in an interface language: the question before the byte is
+# written as U+FFFD, cancelled.
+shoot_kept_bytes() {
+    local language=$1 short=$2 saveAs=$3 dialog
+    printf '\xef\xbb\xbf春晓 Spring Morning \xff\r\n' >"$WORK/stray.txt"
+    printf '%b' "$settings" >"$WORK/bin/Scrivane.ini"
+    LANGUAGE=$language start_program "$WORK/stray.txt"
+    focus_window 'Scrivane' >/dev/null
+    keys Return
+    wait_window_gone 'Scrivane'
+    focus_window 'stray.txt - Scrivane' >/dev/null
+    keys alt+f a
+    focus_window "$saveAs" >/dev/null
+    keys ctrl+a
+    type_text "$WORK/gb.txt"
+    keys alt+e Home Down Down Down Down Return
+    dialog=$(focus_window 'Scrivane')
+    sleep 1
+    import -window "$dialog" "$shots/dialog-kept-bytes-$short.png"
+    keys Escape
+    wait_window_gone 'Scrivane'
+    choose_exit 'stray.txt - Scrivane'
+    wait_program_end
+}
+
 # The dialogs of one interface language; their captions in that language.
 shoot_dialogs() {
     local language=$1 font=$2 open=$3 about=$4 saveAs=$5
@@ -103,6 +144,7 @@ shoot_dialogs() {
     shoot_dialog "$saveAs" save-as "$language" 'alt+f a' Escape
     # The encoding choice, reached by its mnemonic and opened.
     shoot_dialog "$saveAs" save-as-encoding "$language" 'alt+f a alt+e alt+Down' 'Escape Escape'
+    shoot_line_break_choice "$saveAs" "$language"
     shoot_dialog "$about" about "$language" 'alt+h a' Escape
     # A change, then New: the unsaved-changes prompt, cancelled; at the
     # exit it is answered No.
@@ -133,6 +175,9 @@ shoot_dialogs zh '选择字体' '打开' '关于 Scrivane' '另存为'
 show_document en_US
 import -window "$main" "$shots/main-window-en.png"
 shoot_dialogs en 'Select Font' 'Open' 'About Scrivane' 'Save As'
+
+shoot_kept_bytes zh_CN zh '另存为'
+shoot_kept_bytes en_US en 'Save As'
 
 # A dark desktop theme, given to Qt as a style sheet: the text, the caret and
 # a selection (the second line) take the theme's colours.

@@ -9,6 +9,7 @@
 #include "platform/Exceptions.h"
 #include "platform/files/InPlaceWriteGuard.h"
 #include "platform/files/TextFile.h"
+#include "platform/files/codec/ByteEscapes.h"
 #include "platform/Translations.h"
 #include "platform/widgets/Utf8Instead.h"
 #include "platform/recovery/Recovery.h"
@@ -88,17 +89,66 @@ QString DialogStartName(const QString &currentFile, const QString &name)
     return QDir(folder).filePath(name);
 }
 
+TSaveFormat FormatOf(const TMemo &memo)
+{
+    return {memo.Lines.Encoding(), memo.Lines.LineBreaks()};
+}
+
+void SetFormat(TMemo &memo, const TSaveFormat &format)
+{
+    memo.Lines.SetEncoding(format.Encoding);
+    memo.Lines.SetLineBreaks(format.LineBreaks);
+}
+
+// Writes the document in the format given; a save that fails or is
+// cancelled leaves the document's own format as it was, since its file
+// still has it.
+template <class TWrite> void WriteInFormat(TMemo &memo, const TSaveFormat &format, const TWrite &write)
+{
+    const TSaveFormat previous = FormatOf(memo);
+    SetFormat(memo, format);
+    try {
+        write();
+    } catch (...) {
+        SetFormat(memo, previous);
+        throw;
+    }
+}
+
+// Bytes kept from an undecodable original are written as they were only in
+// the encoding they were read in. In another they would be other characters
+// or invalid, so they are written as U+FFFD, as the document shows them,
+// once the user agrees; Cancel stops the save. Given up so, they are not
+// asked about again. An encoding without U+FFFD cannot hold them at all,
+// which the question about such characters asks.
+void WriteInOwnEncoding(QWidget *owner, TMemo &memo, const QString &fileName)
+{
+    const TEncoding &encoding = memo.Lines.Encoding();
+    const std::optional<TEncoding> &original = memo.Lines.KeptBytesEncoding();
+    const bool givenUp = memo.Lines.KeptBytesGivenUp();
+    const bool givingUp =
+        !givenUp && original && !WritesKeptBytesOf(encoding, *original) && HoldsEscapedBytes(memo.TextView());
+    if (givingUp && !CanEncode(QStringView(u"\uFFFD"), encoding))
+        throw EUnencodableText(encoding);
+    if (givingUp)
+        ConfirmKeptBytesAsReplacement(owner, *original, encoding);
+    memo.Lines.SaveToFile(fileName, givenUp || givingUp ? TKeptBytes::AsReplacement : TKeptBytes::AsBytes);
+    if (givingUp)
+        memo.Lines.GiveUpKeptBytes();
+}
+
 // Writes the document; when its encoding cannot hold the text, asks before
 // saving it as UTF-8, and Cancel stops the save and whatever command asked
-// for it, so the changes stay in the document.
+// for it, so the changes stay in the document. Bytes kept from the file it
+// was read from are asked about before each encoding is tried.
 void SaveDocument(QWidget *owner, TMemo &memo, const QString &fileName)
 {
     const TProgress progress(SavingTitle(fileName));
     try {
-        memo.Lines.SaveToFile(fileName);
+        WriteInOwnEncoding(owner, memo, fileName);
     } catch (const EUnencodableText &) {
-        memo.Lines.SetEncoding(ConfirmUtf8Instead(owner, memo.Lines.Encoding()));
-        memo.Lines.SaveToFile(fileName);
+        WriteInFormat(memo, {ConfirmUtf8Instead(owner, memo.Lines.Encoding()), memo.Lines.LineBreaks()},
+                      [&] { WriteInOwnEncoding(owner, memo, fileName); });
     }
 }
 
@@ -123,27 +173,12 @@ void WriteDocument(TScrivaneForm &form, const QString &fileName)
     form.ShowDocumentFormat();
 }
 
-TSaveFormat FormatOf(const TMemo &memo)
-{
-    return {memo.Lines.Encoding(), memo.Lines.LineBreaks()};
-}
-
-void SetFormat(TMemo &memo, const TSaveFormat &format)
-{
-    memo.Lines.SetEncoding(format.Encoding);
-    memo.Lines.SetLineBreaks(format.LineBreaks);
-}
-
-// Writes the document in the format chosen in Save As; a save that fails
-// leaves the document's own format as it was, since its file still has it.
+// Writes the document in the format chosen in Save As.
 void WriteDocumentAs(TScrivaneForm &form, const QString &fileName, const TSaveFormat &format)
 {
-    const TSaveFormat previous = FormatOf(*form.Memo1);
-    SetFormat(*form.Memo1, format);
     try {
-        WriteDocument(form, fileName);
+        WriteInFormat(*form.Memo1, format, [&] { WriteDocument(form, fileName); });
     } catch (...) {
-        SetFormat(*form.Memo1, previous);
         form.ShowDocumentFormat();
         throw;
     }

@@ -165,6 +165,8 @@ void TScrivaneForm::StartRecovery()
     Memo1->SetText(document.Text);
     SetFileName(document.Meta.FileName.isEmpty() ? UntitledName : document.Meta.FileName);
     Memo1->Lines.SetEncoding(document.Meta.Encoding);
+    // The record names no other encoding for the bytes the text may keep.
+    Memo1->Lines.SetKeptBytesEncoding(document.Meta.Encoding);
     Memo1->Lines.SetLineBreaks(document.Meta.LineBreaks);
     ShowDocumentFormat();
     Memo1->Lines.SetFile(document.Meta.File);

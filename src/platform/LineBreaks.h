@@ -5,7 +5,9 @@
 
 #include <QString>
 
-// Line breaks between the document and the desktop: every CR LF becomes LF,
-// in one pass in place; and every CR LF, lone CR and lone LF becomes CR LF.
+// Line breaks between the document and the desktop: every CR LF becomes LF
+// (or CR, as an old Mac file has it), in one pass in place; and every
+// CR LF, lone CR and lone LF becomes CR LF.
 QString WithLfBreaks(QString text);
+QString WithCrBreaks(QString text);
 QString WithCrLfBreaks(const QString &text);

@@ -12,8 +12,8 @@ keys alt+f a
 focus_window '另存为' >/dev/null
 keys ctrl+a
 type_text "$WORK/utf8.txt"
-# UTF-8 is the first encoding offered, Unix (LF) the last line break.
-keys alt+e Home alt+b End Return
+# UTF-8 is the first encoding offered, Unix (LF) the second line break.
+keys alt+e Home alt+b Home Down Return
 focus_window 'utf8.txt - Scrivane' >/dev/null
 iconv -f GB18030 -t UTF-8 "$WORK/gb.txt" | sed 's/\r$//' >"$WORK/expected-utf8.txt"
 cmp "$WORK/expected-utf8.txt" "$WORK/utf8.txt" || fail "Save As wrote other bytes than iconv"

@@ -336,7 +336,7 @@ TEST_F(DocumentTest, SaveOnANamedDocumentWritesWithoutAnyDialog)
     EXPECT_FALSE(Form->Memo1->Modified());
 }
 
-TEST_F(DocumentTest, AFileWithOnlyLfBreaksIsSavedWithLfAndAnyOtherWithCrLf)
+TEST_F(DocumentTest, AFileIsSavedWithItsDominantLineBreaksAndAMixedOneWithCrLf)
 {
     struct Case {
         const char *name;
@@ -346,7 +346,8 @@ TEST_F(DocumentTest, AFileWithOnlyLfBreaksIsSavedWithLfAndAnyOtherWithCrLf)
         {"LF", "a\nb\n", "a\nb\nc\nd"},
         {"CR LF", "a\r\nb\r\n", "a\r\nb\r\nc\r\nd"},
         {"mixed", "a\nb\r\n", "a\r\nb\r\nc\r\nd"},
-        {"CR", "a\rb\r", "a\r\nb\r\nc\r\nd"},
+        {"CR", "a\rb\r", "a\rb\rc\rd"},
+        {"CR with a stray LF", "a\rb\rc\n", "a\rb\rc\rc\rd"},
         {"no break", "ab", "abc\r\nd"},
     };
     const QString path = PathOf("breaks.txt");
@@ -373,6 +374,39 @@ TEST_F(DocumentTest, SaveAsKeepsLfAndNewStartsWithCrLf)
     Dialogs.SaveAnswers = {PathOf("new.txt")};
     Choose(Form->FileSave);
     EXPECT_EQ(ReadBytes(PathOf("new.txt")), QByteArray("x\r\ny"));
+}
+
+// A file of each convention opens with its lines, is saved unchanged byte
+// for byte, and Save As converts it to each convention.
+TEST_F(DocumentTest, LineBreaksRoundTripAndConvertThroughSaveAs)
+{
+    const struct {
+        TLineBreaks lineBreaks;
+        QByteArray file;
+    } files[] = {
+        {TLineBreaks::CrLf, "one\r\ntwo\r\n\r\nfour"},
+        {TLineBreaks::Lf, "one\ntwo\n\nfour"},
+        {TLineBreaks::Cr, "one\rtwo\r\rfour"},
+    };
+    const QString path = PathOf("breaks.txt"), copy = PathOf("copy.txt");
+    for (const auto &from : files) {
+        WriteBytes(path, from.file);
+        Form->OpenFile(path);
+        EXPECT_EQ(Form->Memo1->Lines.LineBreaks(), from.lineBreaks) << from.file.toStdString();
+        EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("one\r\ntwo\r\n\r\nfour"));
+        ASSERT_EQ(Form->Memo1->Lines.Count(), 4);
+        EXPECT_EQ(Form->Memo1->Lines[1], QStringLiteral("two"));
+        Choose(Form->FileSave);
+        EXPECT_EQ(ReadBytes(path), from.file);
+        for (const auto &to : files) {
+            QFile::remove(copy);
+            Dialogs.SaveAnswers = {copy};
+            Dialogs.SaveFormatAnswers = {{Form->Memo1->Lines.Encoding(), to.lineBreaks}};
+            Choose(Form->FileSaveAs);
+            EXPECT_EQ(ReadBytes(copy), to.file) << from.file.toStdString();
+        }
+    }
+    EXPECT_TRUE(Dialogs.CallsOf("MessageBox").empty());
 }
 
 // Bytes converted by the system's iconv.
@@ -446,6 +480,140 @@ TEST_F(DocumentTest, SaveAsInAnEncodingThatCannotHoldTheTextAsksAndCancelKeepsTh
     EXPECT_TRUE(Form->Memo1->Modified());
 }
 
+// Bytes kept from an undecodable original: which saves ask before writing
+// them as U+FFFD, and what each writes. A file read in the encoding given
+// (none: by its signature) is saved in the format given (none: Save).
+TEST_F(DocumentTest, KeptBytesAreWrittenBackInTheirOwnEncodingAndAskedAboutInAnyOther)
+{
+    const TEncoding utf8 = TEncoding::AnsiOf("UTF-8");
+    struct Case {
+        const char *name;
+        QByteArray file;
+        std::optional<TEncoding> openedIn;
+        std::optional<TSaveFormat> savedAs;
+        bool asks;
+        QByteArray written;
+    } cases[] = {
+        {"UTF-8, Save", Bytes({0xEF, 0xBB, 0xBF, 'o', 0xFF, 'k'}), {}, {}, false,
+         Bytes({0xEF, 0xBB, 0xBF, 'o', 0xFF, 'k'})},
+        {"UTF-8 without its signature", Bytes({0xEF, 0xBB, 0xBF, 'o', 0xFF, 'k'}), {}, TSaveFormat{utf8, {}}, false,
+         Bytes({'o', 0xFF, 'k'})},
+        {"GB18030, Save", Bytes({'a', 0xFF, 0xD6, 0xD0}), TEncoding::AnsiOf("GB18030"), {}, false,
+         Bytes({'a', 0xFF, 0xD6, 0xD0})},
+        {"GB18030 as UTF-8", Bytes({'a', 0xFF, 0xD6, 0xD0}), TEncoding::AnsiOf("GB18030"), TSaveFormat{utf8, {}},
+         true, QByteArray("a\xEF\xBF\xBD\xE4\xB8\xAD")},
+        {"UTF-8 as UTF-16 LE", Bytes({0xEF, 0xBB, 0xBF, 'o', 0xFF, 'k'}), {},
+         TSaveFormat{{TEncoding::UTF16LE, {}}, {}}, true, Bytes({0xFF, 0xFE, 'o', 0, 0xFD, 0xFF, 'k', 0})},
+        {"UTF-8 as GB18030", Bytes({0xEF, 0xBB, 0xBF, 'o', 0xFF, 'k'}), {},
+         TSaveFormat{TEncoding::AnsiOf("GB18030"), {}}, true, Bytes({'o', 0x84, 0x31, 0xA4, 0x37, 'k'})},
+        // A lone surrogate's two bytes are two kept bytes.
+        {"UTF-16 LE as UTF-8", Bytes({0xFF, 0xFE, 'a', 0, 0x00, 0xD8, 'b', 0}), {}, TSaveFormat{utf8, {}}, true,
+         QByteArray("a\xEF\xBF\xBD\xEF\xBF\xBD" "b")},
+        {"UTF-16 LE as BE", Bytes({0xFF, 0xFE, 'a', 0, 0x00, 0xD8}), {},
+         TSaveFormat{{TEncoding::UTF16BE, {}}, {}}, true, Bytes({0xFE, 0xFF, 0, 'a', 0xFF, 0xFD, 0xFF, 0xFD})},
+    };
+    const QString path = PathOf("kept.txt"), copy = PathOf("copy.txt");
+    for (const Case &c : cases) {
+        WriteBytes(path, c.file);
+        QFile::remove(copy);
+        Form->OpenFile(path, c.openedIn);
+        Dialogs.Reset();
+        Dialogs.MessageBoxAnswers = {IDOK};
+        if (c.savedAs) {
+            Dialogs.SaveAnswers = {copy};
+            Dialogs.SaveFormatAnswers = {*c.savedAs};
+        }
+        Choose(c.savedAs ? Form->FileSaveAs : Form->FileSave);
+        const auto questions = Dialogs.CallsOf("MessageBox");
+        ASSERT_EQ(questions.size(), c.asks ? 1u : 0u) << c.name;
+        EXPECT_EQ(ReadBytes(c.savedAs ? copy : path), c.written) << c.name;
+        if (c.asks)
+            EXPECT_EQ(questions[0].Flags, unsigned(MB_OKCANCEL | MB_ICONWARNING)) << c.name;
+    }
+}
+
+TEST_F(DocumentTest, CancellingTheKeptBytesQuestionWritesNothingAndOkIsNotAskedAgain)
+{
+    TScopedLanguage language("en_US");
+    const QString path = PathOf("gb.txt"), copy = PathOf("utf8.txt");
+    const QByteArray file = Bytes({'a', 0xFF, 0xD6, 0xD0, '\r', '\n'});
+    WriteBytes(path, file);
+    Form->OpenFile(path, TEncoding::AnsiOf("GB18030"));
+    Type("b");
+    const QString text = Form->Memo1->Text();
+    const QString status = Form->StatusBar1->Panels()[0].Text;
+    Dialogs.Reset();
+    Dialogs.SaveAnswers = {copy};
+    Dialogs.SaveFormatAnswers = {{TEncoding::AnsiOf("UTF-8"), TLineBreaks::Lf}};
+    Dialogs.MessageBoxAnswers = {IDCANCEL};
+    Choose(Form->FileSaveAs);
+    ASSERT_EQ(Dialogs.CallsOf("MessageBox").size(), 1u);
+    EXPECT_EQ(Dialogs.CallsOf("MessageBox")[0].Text,
+              QStringLiteral("The text holds bytes that cannot be read as GB18030; UTF-8 cannot hold them.\r\n"
+                             "Do you want to save them as \uFFFD instead?"));
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_EQ(Form->FileName(), path);
+    EXPECT_EQ(Form->Memo1->Text(), text);
+    EXPECT_TRUE(Form->Memo1->Modified());
+    EXPECT_EQ(Form->StatusBar1->Panels()[0].Text, status);
+    EXPECT_EQ(ReadBytes(path), file);
+
+    Dialogs.Reset();
+    Dialogs.SaveAnswers = {copy};
+    Dialogs.SaveFormatAnswers = {{TEncoding::AnsiOf("UTF-8"), TLineBreaks::Lf}};
+    Dialogs.MessageBoxAnswers = {IDOK};
+    Choose(Form->FileSaveAs);
+    EXPECT_EQ(ReadBytes(copy), QByteArray("a\xEF\xBF\xBD\xE4\xB8\xAD\nb"));
+    EXPECT_FALSE(Form->Memo1->Modified());
+    // The bytes were given up: the next save writes them so without asking.
+    Dialogs.Reset();
+    Type("c");
+    Choose(Form->FileSave);
+    EXPECT_TRUE(Dialogs.Calls.empty());
+    EXPECT_EQ(ReadBytes(copy), QByteArray("a\xEF\xBF\xBD\xE4\xB8\xAD\nbc"));
+}
+
+TEST_F(DocumentTest, BothQuestionsAskInTurnAndCancelOnTheSecondKeepsTheDocumentsEncoding)
+{
+    TScopedLanguage language("zh_CN");
+    const QString path = PathOf("western.txt");
+    const QByteArray file = Bytes({'c', 'a', 'f', 0xE9, 0x81});
+    WriteBytes(path, file);
+    Form->OpenFile(path, TEncoding::AnsiOf("CP1252"));
+    Type(QStringLiteral("中文"));
+    Dialogs.Reset();
+    Dialogs.MessageBoxAnswers = {IDOK, IDCANCEL};
+    Choose(Form->FileSave);
+    const auto questions = Dialogs.CallsOf("MessageBox");
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[0].Text, QStringLiteral("文本中有 CP1252 编码无法保存的字符。\r\n要改用 UTF-8 编码保存吗？"));
+    EXPECT_TRUE(questions[1].Text.startsWith(QStringLiteral("文本中有无法按 CP1252 编码读取的字节，")))
+        << questions[1].Text.toStdString();
+    EXPECT_TRUE(questions[1].Text.endsWith(QStringLiteral("要改用替代符号 \uFFFD 保存它们吗？")));
+    EXPECT_EQ(questions[1].Flags, questions[0].Flags);
+    EXPECT_EQ(ReadBytes(path), file);
+    EXPECT_EQ(Form->Memo1->Lines.Encoding(), TEncoding::AnsiOf("CP1252"));
+    EXPECT_TRUE(Form->Memo1->Modified());
+}
+
+// CP1252 has no U+FFFD: the kept bytes are characters it cannot hold, and
+// UTF-8, the encoding they came from, then takes them as they were.
+TEST_F(DocumentTest, AnEncodingWithoutTheReplacementCharacterAsksOnlyForUtf8Instead)
+{
+    const QString path = PathOf("bad.txt"), copy = PathOf("western.txt");
+    WriteBytes(path, Bytes({0xEF, 0xBB, 0xBF, 'o', 0xFF, 'k'}));
+    Form->OpenFile(path);
+    Dialogs.Reset();
+    Dialogs.SaveAnswers = {copy};
+    Dialogs.SaveFormatAnswers = {{TEncoding::AnsiOf("CP1252"), TLineBreaks::CrLf}};
+    Dialogs.MessageBoxAnswers = {IDOK};
+    Choose(Form->FileSaveAs);
+    ASSERT_EQ(Dialogs.CallsOf("MessageBox").size(), 1u);
+    EXPECT_TRUE(Dialogs.CallsOf("MessageBox")[0].Text.contains(QStringLiteral("UTF-8")));
+    EXPECT_TRUE(IsUtf8Encoding(Form->Memo1->Lines.Encoding()));
+    EXPECT_EQ(ReadBytes(copy).right(3), Bytes({'o', 0xFF, 'k'}));
+}
+
 TEST(DocumentFormatText, NamesEncodingAndLineBreaksInTheInterfaceLanguage)
 {
     struct Case {
@@ -464,6 +632,8 @@ TEST(DocumentFormatText, NamesEncodingAndLineBreaksInTheInterfaceLanguage)
          QStringLiteral("UTF-16 BE（带签名） | Unix 换行 (LF)")},
         {Utf16WithoutSignature(false), TLineBreaks::CrLf, QStringLiteral("UTF-16 LE | Windows (CR LF)"),
          QStringLiteral("UTF-16 LE | Windows 换行 (CR LF)")},
+        {TEncoding::AnsiOf("CP1252"), TLineBreaks::Cr, QStringLiteral("CP1252 | Classic Mac (CR)"),
+         QStringLiteral("CP1252 | 经典 Mac 换行 (CR)")},
     };
     for (const Case &c : cases) {
         {

@@ -250,6 +250,7 @@ TEST_F(RecoveryTest, ChangesToAnOpenedFileAreRecordedOnACopyOfItAndComeBackExact
         {"UTF-8, LF", "en_US", "first line\nsecond line\n第三行\n", TEncoding::AnsiOf(AnsiCodeset()), TLineBreaks::Lf},
         {"UTF-8, CR LF and a lone CR", "en_US", "one\r\ntwo\rthree\r\nfour", TEncoding::AnsiOf(AnsiCodeset()),
          TLineBreaks::CrLf},
+        {"UTF-8, CR", "en_US", "old Mac\rlines\r", TEncoding::AnsiOf(AnsiCodeset()), TLineBreaks::Cr},
         {"UTF-8 with a signature and undecodable bytes", "en_US", "\xEF\xBB\xBFok \xFF\xC3 bytes\r\nline two\r\n",
          {TEncoding::UTF8, {}}, TLineBreaks::CrLf},
         {"UTF-16 LE", "en_US",

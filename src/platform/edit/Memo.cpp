@@ -124,6 +124,7 @@ void TMemoLines::Adopt(TDecodedFile file)
     FLineBreaks = decoded.LineBreaks;
     FFile = file.Identity;
     FLastLoadUndecodableBytes = decoded.UndecodableBytes;
+    SetKeptBytesEncoding(decoded.UndecodableBytes > 0 ? std::optional(decoded.Encoding) : std::nullopt);
     FLastLoadTextCrc = decoded.TextCrc;
 }
 
@@ -136,12 +137,23 @@ void TMemoLines::AdoptInPlace(TDecodedFile file, bool keepUndo)
     FEncoding = decoded.Encoding;
     FFile = file.Identity;
     FLastLoadUndecodableBytes = decoded.UndecodableBytes;
+    // Without new kept bytes the old ones stay named: the undo step may
+    // bring back the old text that holds them.
+    if (decoded.UndecodableBytes > 0)
+        SetKeptBytesEncoding(decoded.Encoding);
     FLastLoadTextCrc = decoded.TextCrc;
 }
 
 void TMemoLines::Clear()
 {
     FMemo.SetText(QString());
+    SetKeptBytesEncoding(std::nullopt);
+}
+
+void TMemoLines::SetKeptBytesEncoding(const std::optional<TEncoding> &encoding)
+{
+    FKeptBytesEncoding = encoding;
+    FKeptBytesGivenUp = false;
 }
 
 // ---------------------------------------------------------------------------

@@ -50,8 +50,8 @@ public:
     // a signature at its start still names its encoding.
     void LoadFromFileIn(const QString &path, const TEncoding &encoding);
     // Writes the content exactly, in the document encoding and line breaks,
-    // atomically. (Defined with the files it writes.)
-    void SaveToFile(const QString &path);
+    // kept bytes as asked, atomically. (Defined with the files it writes.)
+    void SaveToFile(const QString &path, TKeptBytes keptBytes = TKeptBytes::AsBytes);
     // Reads the document's file again after another program changed it, in
     // the document's encoding (ReadTextFileIn) with its line breaks kept. The
     // caret stays on its line and column, the view on its first line. With
@@ -77,6 +77,15 @@ public:
     // How many bytes of the last file loaded did not decode; they are kept
     // as escapes and saved as they were.
     qsizetype LastLoadUndecodableBytes() const { return FLastLoadUndecodableBytes; }
+    // The encoding whose bytes the text's escapes are: the last load's that
+    // kept any; none without such a load and after Clear. A recovered text
+    // is given its document's.
+    const std::optional<TEncoding> &KeptBytesEncoding() const { return FKeptBytesEncoding; }
+    void SetKeptBytesEncoding(const std::optional<TEncoding> &encoding);
+    // Whether the user let them be written as U+FFFD, so that every later
+    // save writes them so; until the next load that keeps bytes.
+    bool KeptBytesGivenUp() const { return FKeptBytesGivenUp; }
+    void GiveUpKeptBytes() { FKeptBytesGivenUp = true; }
     // The CRC-32 of the text last loaded, taken while it was read.
     quint32 LastLoadTextCrc() const { return FLastLoadTextCrc; }
 
@@ -86,6 +95,8 @@ private:
     TLineBreaks FLineBreaks = TLineBreaks::CrLf;
     TFileIdentity FFile;
     qsizetype FLastLoadUndecodableBytes = 0;
+    std::optional<TEncoding> FKeptBytesEncoding;
+    bool FKeptBytesGivenUp = false;
     quint32 FLastLoadTextCrc = 0;
     friend class TMemo;
 };

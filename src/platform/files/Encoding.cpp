@@ -60,6 +60,16 @@ QByteArray SignatureOf(const TEncoding &encoding)
     return {};
 }
 
+bool WritesKeptBytesOf(const TEncoding &encoding, const TEncoding &original)
+{
+    if (IsUtf8Encoding(encoding) || IsUtf8Encoding(original))
+        return IsUtf8Encoding(encoding) && IsUtf8Encoding(original);
+    if (IsUtf16Encoding(encoding) || IsUtf16Encoding(original))
+        return IsUtf16Encoding(encoding) && IsUtf16Encoding(original) &&
+               IsBigEndianUtf16(encoding) == IsBigEndianUtf16(original);
+    return encoding.Codeset.compare(original.Codeset, Qt::CaseInsensitive) == 0;
+}
+
 TEncoding Utf8InsteadOf(const QString &ansiCodeset)
 {
     return IsUtf8Name(ansiCodeset) ? TEncoding::AnsiOf(ansiCodeset) : TEncoding{TEncoding::UTF8, {}};

@@ -23,9 +23,15 @@ struct TEncoding {
 
 // The line breaks a file is written with: the file's dominant convention
 // (a file read with more lone LFs than other breaks is written back with LF,
-// so a Unix file with a stray CR stays a Unix file); any other file, and a
-// new document, with CR LF. The text in memory always holds CR LF.
-enum class TLineBreaks { CrLf, Lf };
+// so a Unix file with a stray CR stays a Unix file; one with more lone CRs,
+// an old Mac file, with CR); any other file, and a new document, with CR LF.
+// The text in memory always holds CR LF.
+enum class TLineBreaks { CrLf, Lf, Cr };
+
+// How bytes kept from an undecodable original are written: as themselves,
+// in the encoding they were read in, or as U+FFFD, which is what the
+// document shows, in any other, where they would be other characters.
+enum class TKeptBytes { AsBytes, AsReplacement };
 
 // Whether the encoding stores text as UTF-8 (with or without a signature).
 bool IsUtf8Encoding(const TEncoding &encoding);
@@ -37,6 +43,9 @@ bool IsUtf16Encoding(const TEncoding &encoding);
 bool IsBigEndianUtf16(const TEncoding &encoding);
 // The signature written before text in the encoding; none for a code page.
 QByteArray SignatureOf(const TEncoding &encoding);
+// Whether bytes kept from a file read in `original` are the same bytes of
+// the same text in `encoding`: the same encoding, a signature aside.
+bool WritesKeptBytesOf(const TEncoding &encoding, const TEncoding &original);
 
 // UTF-8 as a document saved in place of an encoding that cannot hold its
 // text: without a signature where the code page is UTF-8 anyway, so that the

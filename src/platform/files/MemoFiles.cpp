@@ -26,7 +26,7 @@ void TMemoLines::ReloadFromFile(const QString &path, bool keepUndo)
     AdoptInPlace(ReadTextFileIn(path, TMemo::Capacity, FEncoding), keepUndo);
 }
 
-void TMemoLines::SaveToFile(const QString &path)
+void TMemoLines::SaveToFile(const QString &path, TKeptBytes keptBytes)
 {
-    FFile = WriteFileAtomically(path, EncodeText(FMemo.TextView(), FEncoding, FLineBreaks));
+    FFile = WriteFileAtomically(path, EncodeText(FMemo.TextView(), FEncoding, FLineBreaks, keptBytes));
 }

@@ -97,6 +97,23 @@ bool AppendEncoded(QByteArray &bytes, QStringView text, const TEncoding &encodin
 // Text is encoded in pieces of this many code units.
 constexpr qsizetype EncodePieceLength = 1 << 20;
 
+// A piece of the document as its file holds it, where that differs from the
+// document's own units: other line breaks, or kept bytes given up.
+QString AsWritten(QStringView piece, TLineBreaks lineBreaks, TKeptBytes keptBytes)
+{
+    QString text = piece.toString();
+    if (keptBytes == TKeptBytes::AsReplacement)
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (IsEscapedByte(text, i))
+                text[i] = QChar::ReplacementCharacter;
+    switch (lineBreaks) {
+    case TLineBreaks::Lf: return WithLfBreaks(std::move(text));
+    case TLineBreaks::Cr: return WithCrBreaks(std::move(text));
+    case TLineBreaks::CrLf: break;
+    }
+    return text;
+}
+
 } // namespace
 
 TDecodedText DecodeText(const QByteArray &bytes, const QString &ansiCodeset, const QString &legacyCodeset)
@@ -112,11 +129,11 @@ TDecodedText DecodeText(const QByteArray &bytes, const QString &ansiCodeset, con
     return DecodeTextInPieces(source, ansiCodeset, legacyCodeset, std::numeric_limits<qint64>::max() / 4);
 }
 
-QByteArray EncodeText(QStringView text, const TEncoding &encoding, TLineBreaks lineBreaks)
+QByteArray EncodeText(QStringView text, const TEncoding &encoding, TLineBreaks lineBreaks, TKeptBytes keptBytes)
 {
     QByteArray result = SignatureOf(encoding);
     // A piece at a time, so that a long save can be cancelled, and a copy
-    // with every CR LF written as LF stays small. A piece never ends inside
+    // as the file holds it (AsWritten) stays small. A piece never ends inside
     // a surrogate pair or between the CR and the LF of a line break, nor
     // before a combining mark (Big5-HKSCS has codes for a letter with its
     // mark).
@@ -127,8 +144,9 @@ QByteArray EncodeText(QStringView text, const TEncoding &encoding, TLineBreaks l
                                                          text[end].isMark()))
             --end;
         const QStringView piece = text.sliced(start, end - start);
-        if (!(lineBreaks == TLineBreaks::Lf ? AppendEncoded(result, WithLfBreaks(piece.toString()), encoding)
-                                            : AppendEncoded(result, piece, encoding)))
+        const bool asHeld = lineBreaks == TLineBreaks::CrLf && keptBytes == TKeptBytes::AsBytes;
+        if (!(asHeld ? AppendEncoded(result, piece, encoding)
+                     : AppendEncoded(result, AsWritten(piece, lineBreaks, keptBytes), encoding)))
             throw EUnencodableText(encoding);
         start = end;
     }

@@ -17,10 +17,11 @@
 TDecodedText DecodeText(const QByteArray &bytes, const QString &ansiCodeset, const QString &legacyCodeset = {});
 
 // The bytes of a file holding text in the encoding, signature first, every
-// CR LF written as the line breaks ask, escaped bytes as themselves. Raises
-// EUnencodableText when the encoding cannot hold a character of the text:
-// nothing is ever written as '?' or a default character.
-QByteArray EncodeText(QStringView text, const TEncoding &encoding, TLineBreaks lineBreaks = TLineBreaks::CrLf);
+// CR LF written as the line breaks ask, escaped bytes as keptBytes asks.
+// Raises EUnencodableText when the encoding cannot hold a character of the
+// text: nothing is ever written as '?' or a default character.
+QByteArray EncodeText(QStringView text, const TEncoding &encoding, TLineBreaks lineBreaks = TLineBreaks::CrLf,
+                      TKeptBytes keptBytes = TKeptBytes::AsBytes);
 // Whether the encoding holds every character of the text.
 bool CanEncode(QStringView text, const TEncoding &encoding);
 

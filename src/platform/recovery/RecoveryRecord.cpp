@@ -117,7 +117,7 @@ bool ReadMeta(QByteArrayView payload, TRecordMeta &meta)
     if (!r.Number(version) || version != FormatVersion || !r.String(meta.FileName) || !r.String(meta.File.Path) ||
         !r.Number(isLink) || !r.Number(device) || !r.Number(inode) || !r.Number(size) || !r.Number(seconds) ||
         !r.Number(nanoseconds) || !r.Number(owner) || !r.Encoding(meta.Encoding) || !r.Number(lineBreaks) ||
-        !r.AtEnd() || lineBreaks > quint8(TLineBreaks::Lf))
+        !r.AtEnd() || lineBreaks > quint8(TLineBreaks::Cr))
         return false;
     meta.File.IsSymLink = isLink != 0;
     meta.File.Device = device;

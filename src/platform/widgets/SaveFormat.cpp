@@ -96,8 +96,13 @@ QString EncodingCaption(const TEncoding &encoding)
 
 QString LineBreaksCaption(TLineBreaks lineBreaks)
 {
-    if (lineBreaks == TLineBreaks::Lf)
-        return InInterfaceLanguage(QStringLiteral("Unix 换行 (LF)"), QStringLiteral("Unix (LF)"));
+    switch (lineBreaks) {
+    case TLineBreaks::Lf: return InInterfaceLanguage(QStringLiteral("Unix 换行 (LF)"), QStringLiteral("Unix (LF)"));
+    // Classic, since today's Macs write LF.
+    case TLineBreaks::Cr:
+        return InInterfaceLanguage(QStringLiteral("经典 Mac 换行 (CR)"), QStringLiteral("Classic Mac (CR)"));
+    case TLineBreaks::CrLf: break;
+    }
     return InInterfaceLanguage(QStringLiteral("Windows 换行 (CR LF)"), QStringLiteral("Windows (CR LF)"));
 }
 
@@ -124,7 +129,7 @@ void AddSaveFormatChoices(QFileDialog &dialog, const TSaveFormat &format)
     }
     QComboBox *lineBreaks = AddChoiceRow(
         dialog, LineBreaksChoiceName, InInterfaceLanguage(QStringLiteral("换行符(&B):"), QStringLiteral("Line &breaks:")));
-    for (const TLineBreaks breaks : {TLineBreaks::CrLf, TLineBreaks::Lf})
+    for (const TLineBreaks breaks : {TLineBreaks::CrLf, TLineBreaks::Lf, TLineBreaks::Cr})
         lineBreaks->addItem(LineBreaksCaption(breaks), int(breaks));
     lineBreaks->setCurrentIndex(lineBreaks->findData(int(format.LineBreaks)));
 }

@@ -309,7 +309,8 @@ TEST(ExactCodec, TheDominantLineBreakConventionIsKept)
         TLineBreaks lineBreaks;
     } cases[] = {
         {"a\nb\nc\rd\n", TLineBreaks::Lf},     {"a\r\nb\r\nc\nd", TLineBreaks::CrLf}, {"a\nb\r\n", TLineBreaks::CrLf},
-        {"a\rb\rc\n", TLineBreaks::CrLf},      {"abc", TLineBreaks::CrLf},           {"\n", TLineBreaks::Lf},
+        {"a\rb\rc\n", TLineBreaks::Cr},        {"abc", TLineBreaks::CrLf},           {"\n", TLineBreaks::Lf},
+        {"\r", TLineBreaks::Cr},                {"a\rb\r\nc\nd", TLineBreaks::CrLf},  {"a\rb\rc\r\nd\n", TLineBreaks::CrLf},
     };
     for (const Case &c : cases)
         EXPECT_EQ(DecodeText(c.bytes, "UTF-8").LineBreaks, c.lineBreaks) << c.bytes.toStdString();

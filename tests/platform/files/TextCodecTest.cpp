@@ -97,6 +97,44 @@ TEST(TextCodec, UndecodableBytesAreKeptAsEscapesAndWrittenBack)
     }
 }
 
+// Given up, each kept byte is written as one U+FFFD, as the document shows
+// it; a character made of a surrogate pair is no kept byte.
+TEST(TextCodec, KeptBytesGivenUpAreWrittenAsTheReplacementCharacter)
+{
+    const QString text = WithEscapes(QStringLiteral("a{FF}{80}\r\n")) + QString::fromUcs4(U"\U0001F600");
+    const QByteArray replaced = QStringLiteral("a\uFFFD\uFFFD\r\n").toUtf8() + QByteArray("\xF0\x9F\x98\x80");
+    EXPECT_EQ(EncodeText(text, TEncoding::AnsiOf("UTF-8"), TLineBreaks::CrLf, TKeptBytes::AsReplacement), replaced);
+    EXPECT_EQ(EncodeText(text, TEncoding::AnsiOf("UTF-8"), TLineBreaks::Lf, TKeptBytes::AsReplacement),
+              QByteArray(replaced).replace("\r\n", "\n"));
+    EXPECT_EQ(EncodeText(text, {TEncoding::UTF16BE, {}}, TLineBreaks::Cr, TKeptBytes::AsReplacement),
+              Bytes({0xFE, 0xFF, 0, 'a', 0xFF, 0xFD, 0xFF, 0xFD, 0, '\r', 0xD8, 0x3D, 0xDE, 0x00}));
+    EXPECT_EQ(EncodeText(text, TEncoding::AnsiOf("UTF-8")), QByteArray("a\xFF\x80\r\n\xF0\x9F\x98\x80"));
+    EXPECT_THROW(EncodeText(text, TEncoding::AnsiOf("CP1252"), TLineBreaks::CrLf, TKeptBytes::AsReplacement),
+                 EUnencodableText);
+}
+
+// Kept bytes are the same bytes only in the encoding they were read in, a
+// signature aside.
+TEST(TextCodec, KeptBytesAreWrittenAsThemselvesOnlyInTheirOwnEncoding)
+{
+    const TEncoding utf8 = TEncoding::AnsiOf("UTF-8"), gb = TEncoding::AnsiOf("GB18030");
+    struct Case {
+        TEncoding encoding, original;
+        bool same;
+    } cases[] = {
+        {utf8, {TEncoding::UTF8, {}}, true},
+        {{TEncoding::UTF16LE, {}}, Utf16WithoutSignature(false), true},
+        {TEncoding::AnsiOf("gb18030"), gb, true},
+        {utf8, gb, false},
+        {gb, {TEncoding::UTF8, {}}, false},
+        {{TEncoding::UTF16BE, {}}, Utf16WithoutSignature(false), false},
+        {TEncoding::AnsiOf("CP1252"), TEncoding::AnsiOf("CP1250"), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WritesKeptBytesOf(c.encoding, c.original), c.same)
+            << c.encoding.DisplayName().toStdString() << " / " << c.original.DisplayName().toStdString();
+}
+
 TEST(TextCodec, SavingWritesTheTextExactlyWithTheSignatureOfItsEncoding)
 {
     const QString text = QStringLiteral("中\r\nb\r\n");

@@ -24,7 +24,7 @@ TRecordMeta NamedMeta()
     meta.FileName = Lone(QStringLiteral("/tmp/caf~ 文档.txt"));
     meta.File = {meta.FileName, true, 7, 99, 1234, 1700000000, 123456789, 1000};
     meta.Encoding = TEncoding::AnsiOf(QStringLiteral("GB18030"));
-    meta.LineBreaks = TLineBreaks::Lf;
+    meta.LineBreaks = TLineBreaks::Cr;
     return meta;
 }
 
@@ -76,7 +76,7 @@ TEST(RecoveryRecord, AWholeRecordGivesBackTheTextAndTheDocumentExactly)
     EXPECT_EQ(document.Meta.File.ModifiedNanoseconds, 123456789);
     EXPECT_EQ(document.Meta.File.Owner, 1000u);
     EXPECT_EQ(document.Meta.Encoding, meta.Encoding);
-    EXPECT_EQ(document.Meta.LineBreaks, TLineBreaks::Lf);
+    EXPECT_EQ(document.Meta.LineBreaks, TLineBreaks::Cr);
 }
 
 TEST(RecoveryRecord, ARecordCutAnywhereReadsUpToItsLastCompleteEntry)

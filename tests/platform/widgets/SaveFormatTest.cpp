@@ -28,6 +28,7 @@ TEST(SaveFormatChoices, StartAtTheDocumentsOwnFormatAndGiveItBack)
         // Not among the usual ones: offered first.
         {Utf16WithoutSignature(true), TLineBreaks::CrLf},
         {TEncoding::AnsiOf("EUC-JP"), TLineBreaks::Lf},
+        {TEncoding::AnsiOf("CP1252"), TLineBreaks::Cr},
     };
     for (const TSaveFormat &format : cases) {
         SCOPED_TRACE(format.Encoding.DisplayName().toStdString());
@@ -46,6 +47,10 @@ TEST(SaveFormatChoices, AnotherChoiceIsGivenBack)
     encodings->setCurrentIndex(encodings->findText(QStringLiteral("UTF-8")));
     lineBreaks->setCurrentIndex(1);
     EXPECT_EQ(ChosenSaveFormat(*dialog), (TSaveFormat{TEncoding::AnsiOf("UTF-8"), TLineBreaks::Lf}));
+    // Windows, Unix, then old Mac files.
+    ASSERT_EQ(lineBreaks->count(), 3);
+    lineBreaks->setCurrentIndex(2);
+    EXPECT_EQ(ChosenSaveFormat(*dialog).LineBreaks, TLineBreaks::Cr);
 }
 
 TEST(SaveFormatChoices, ANeverLoadedDocumentIsOfferedInTheSystemCodePage)

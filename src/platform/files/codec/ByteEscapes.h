@@ -25,6 +25,15 @@ inline bool IsEscapedByte(QStringView text, qsizetype i)
     return IsEscapeUnit(text[i].unicode()) && !(i > 0 && text[i - 1].isHighSurrogate());
 }
 
+// Whether the text holds any escaped byte.
+inline bool HoldsEscapedBytes(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (IsEscapedByte(text, i))
+            return true;
+    return false;
+}
+
 constexpr char ByteOfEscape(char16_t unit)
 {
     return char(unit - 0xDC00);

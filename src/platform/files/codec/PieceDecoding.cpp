@@ -190,7 +190,12 @@ public:
     // Length() goes on counting them.
     void DiscardSettled();
     qsizetype MultiByteCharacters() const;
-    TLineBreaks LineBreaks() const { return FLoneLfs > FCrLfs + FLoneCrs ? TLineBreaks::Lf : TLineBreaks::CrLf; }
+    TLineBreaks LineBreaks() const
+    {
+        if (FLoneLfs > FCrLfs + FLoneCrs)
+            return TLineBreaks::Lf;
+        return FLoneCrs > FCrLfs + FLoneLfs ? TLineBreaks::Cr : TLineBreaks::CrLf;
+    }
     quint32 Crc() const { return FCrc.Value(); }
     QString Take();
 
