@@ -41,7 +41,7 @@ for ((i = 0; i < ${#steps[@]}; i += 2)); do
 done
 
 speech=$OUTPUT/speech.txt
-timeout 150 python3 "$(dirname "$0")/support/orca_speak.py" --pause 2 \
+timeout 150 python3 "$(dirname "$0")/support/orca_speak.py" \
     --text '第一行 first line\n春眠不觉晓 second\n' --keys "$(IFS=,; echo "${keys[*]}")" \
     -- "$WORK/bin/scrivane" >"$speech" || { cat "$speech" >&2; echo "FAIL: Orca did not run to the end" >&2; exit 1; }
 

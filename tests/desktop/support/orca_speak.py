@@ -91,7 +91,7 @@ def press(xdotool, key):
         xdotool("key", name)
         return
     held = "+".join(modifiers)
-    xdotool("keydown", held, "key", name, "sleep", "0.5", "keyup", held)
+    xdotool("keydown", held, "key", name, "sleep", "1", "keyup", held)
 
 
 def end_speech_dispatcher(work):
