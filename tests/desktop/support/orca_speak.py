@@ -7,7 +7,8 @@
 Starts Xvfb (-noreset), openbox, a private D-Bus session bus with the AT-SPI bus, Orca (braille off, its speech sent
 to speech-dispatcher's dummy module, so no sound device is needed), then PROGRAM with a file holding FILE_TEXT
 ("\\n" stands for a line break; default: two lines of Chinese and ASCII), presses the keys with xdotool (--pause
-seconds apart; "type:xyz" types text) and prints each utterance from Orca's debug log ("SPEECH OUTPUT"), one a
+seconds apart; "type:xyz" types text; "ctrl+Right" holds Control a second around Right, "KP_Insert+KP_Enter KP_Enter"
+Orca's modifier around a double press) and prints each utterance from Orca's debug log ("SPEECH OUTPUT"), one a
 line after the key it followed: its number (from 1), the key and the utterance, separated by tabs. Key 0, "start",
 is what Orca says before the first key (its own start message, then the window getting the focus); the last,
 "end", what it says as it quits.
@@ -91,7 +92,7 @@ def press(xdotool, key):
         xdotool("key", name)
         return
     held = "+".join(modifiers)
-    xdotool("keydown", held, "key", name, "sleep", "1", "keyup", held)
+    xdotool("keydown", held, "key", *name.split(), "sleep", "1", "keyup", held)
 
 
 def end_speech_dispatcher(work):
