@@ -3,7 +3,8 @@
 # release build and measures the real window under a private X server: open,
 # keystrokes, scrolling, word wrap, Go To, Replace All, save and joining on a
 # 64 MB document and a 16 MB single line, word steps in a 16 MB line of
-# Chinese, against FeatherPad for open and Replace All. Slow at full size (half an hour or more).
+# Chinese, against FeatherPad for open and Replace All. Slow at full size
+# (half an hour or more).
 #
 # Usage: scripts/bench-window.sh [--repeat N] [--scale F] [--limit SECONDS]
 #                               [--only composition|huge|lines|words]
