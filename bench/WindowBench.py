@@ -15,13 +15,14 @@ idle in its event loop for a settle window, its later wakes (the caret's
 blink, every half second) and the X server's drawing for them are no
 operation's: only the other threads' CPU use still counts.
 
-Usage: WindowBench.py [--repeat N] [--scale F] [--limit SECONDS] [--only composition|huge|lines]
+Usage: WindowBench.py [--repeat N] [--scale F] [--limit SECONDS] [--only composition|huge|lines|words]
                       [--record on|off|both] [--wrap on|off|both] [--no-peer] SCRIVANE
 The scale (default $SCRIVANE_BENCH_SCALE or 1) shrinks the documents, for a
 quick run while developing. --only composition measures only typing through
 the input method (ibus with its pinyin engine), with and without a
 composition shown. --only lines measures only the 64 MB document of
-lines. --only huge measures a 1 GB and a 200 MB document
+lines, --only words only the word steps in a 16 MB line of Chinese that
+the dictionary divides into words. --only huge measures a 1 GB and a 200 MB document
 instead, beside the floors measured in the same run (iconv decoding the
 file to UTF-16, and filling fresh memory of its text's size), and shows
 FeatherPad's answer to them. Scrivane keeps a recovery record of a modified
@@ -58,6 +59,10 @@ SPARE_SECONDS_FOR_UI = 20
 FAILURES_FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bench-out")
 
 WORDS = ["编辑器", "quick", "文本", "brown", "测试", "fox 42"]
+# Chinese without spaces or punctuation: a line of it is one run of letters
+# that only the dictionary divides into words.
+POEM = "春眠不觉晓处处闻啼鸟夜来风雨声花落知多少"
+MIDDLE_MARK = "MIDDLE"
 
 
 class BenchError(Exception):
@@ -99,12 +104,32 @@ def write_document(path, target_bytes, separator):
     return lines, 2 * units
 
 
+def write_chinese_line(path, target_bytes):
+    """One line of the poem over and over, with a mark in its middle for
+    the Find dialog; returns 1 line and the size of its text in UTF-16."""
+    piece = POEM.encode()
+    half = target_bytes // len(piece) // 2
+    batch = piece * 10000
+    with open(path, "wb") as file:
+        for written in range(2):
+            for _ in range(half // 10000):
+                file.write(batch)
+            file.write(piece * (half % 10000))
+            if written == 0:
+                file.write(MIDDLE_MARK.encode())
+    return 1, 2 * (2 * half * len(POEM) + len(MIDDLE_MARK))
+
+
 class Document:
-    def __init__(self, folder, name, megabytes, scale, single_line):
+    def __init__(self, folder, name, megabytes, scale, single_line, chinese=False):
         self.path = os.path.join(folder, name)
-        self.label = "%g MB %s" % (round(megabytes * scale, 2), "one line" if single_line else "UTF-8")
-        self.lines, self.utf16_bytes = write_document(self.path, int((megabytes << 20) * scale),
-                                                      "" if single_line else "\r\n")
+        size = int((megabytes << 20) * scale)
+        if chinese:
+            self.label = "%g MB Chinese line" % round(megabytes * scale, 2)
+            self.lines, self.utf16_bytes = write_chinese_line(self.path, size)
+        else:
+            self.label = "%g MB %s" % (round(megabytes * scale, 2), "one line" if single_line else "UTF-8")
+            self.lines, self.utf16_bytes = write_document(self.path, size, "" if single_line else "\r\n")
         # Written back to the disk before anything is timed: the kernel's
         # writeback of a new gigabyte would otherwise share the cores with
         # the first operations measured.
@@ -483,10 +508,10 @@ def median_cell(measures, field):
 
 
 def print_table(results, peer_name):
-    header = "| %-56s | %-16s | %-4s | %9s | %9s | %9s | %7s | %13s | %13s | %5s |"
+    header = "| %-56s | %-24s | %-4s | %9s | %9s | %9s | %7s | %13s | %13s | %5s |"
     print(header % ("operation", "document", "wrap", "wall ms", "window ms", "CPU ms", "peak MB", peer_name + " ms",
                     peer_name + " MB", "ratio"))
-    print("|" + "|".join("-" * width for width in (58, 18, 6, 11, 11, 11, 9, 15, 15, 7)) + "|")
+    print("|" + "|".join("-" * width for width in (58, 26, 6, 11, 11, 11, 9, 15, 15, 7)) + "|")
     for (operation, document, wrap), row in results.rows.items():
         own, peer = row["own"], row["peer"]
         cells = [median_cell(own, field) for field in ("wall_ms", "window_ms", "cpu_ms", "peak_mb")]
@@ -603,26 +628,43 @@ class Bench:
         record("keystroke at the end of the joined line (worst of %d)" % KEYS_PER_LATENCY,
                program.worst_of_keys("x"))
 
-    def scrivane_on_one_line(self, document, wrap, recording):
-        """Open, find the middle and type there, then at the end."""
-        record = self.recorder(document, wrap, record=recording)
-        program, measure, path, caption = self.start_scrivane(document, wrap, recording)
+    def find_the_middle(self, program, record, caption, text):
+        """Finds the text with the Find dialog and leaves the caret after it."""
         session = self.session
-        record("open (file given at start)", measure)
         session.keys("ctrl+f")
         session.focus("查找")
-        session.type_text("%07d" % (document.lines // 2))
+        session.type_text(text)
         record("find the middle of the line (Find dialog)", program.timed_keys("Return"))
         session.focus("查找")
         session.keys("Escape")
         session.wait_gone("查找")
         session.focus(caption)
         session.keys("Right")
+
+    def scrivane_on_one_line(self, document, wrap, recording):
+        """Open, find the middle and type there, then at the end."""
+        record = self.recorder(document, wrap, record=recording)
+        program, measure, path, caption = self.start_scrivane(document, wrap, recording)
+        record("open (file given at start)", measure)
+        self.find_the_middle(program, record, caption, "%07d" % (document.lines // 2))
         record("keystroke in the middle (worst of %d)" % KEYS_PER_LATENCY, program.worst_of_keys("x"))
         record("word step in the middle (Ctrl+Right, worst of %d)" % KEYS_PER_LATENCY,
                program.worst_of_keys("ctrl+Right"))
         record("go to the end (Ctrl+End)", program.timed_keys("ctrl+End"))
         record("keystroke at the end (worst of %d)" % KEYS_PER_LATENCY, program.worst_of_keys("x"))
+
+    def scrivane_on_chinese_line(self, document, wrap, recording):
+        """Word steps where the dictionary divides a long run of Chinese:
+        in the middle of the line and back from its end."""
+        record = self.recorder(document, wrap, record=recording)
+        program, measure, _, caption = self.start_scrivane(document, wrap, recording)
+        record("open (file given at start)", measure)
+        self.find_the_middle(program, record, caption, MIDDLE_MARK)
+        record("word step in the middle (Ctrl+Right, worst of %d)" % KEYS_PER_LATENCY,
+               program.worst_of_keys("ctrl+Right"))
+        record("go to the end (Ctrl+End)", program.timed_keys("ctrl+End"))
+        record("word step back at the end (Ctrl+Left, worst of %d)" % KEYS_PER_LATENCY,
+               program.worst_of_keys("ctrl+Left"))
 
     def scrivane_composing(self, document, wrap, recording):
         """Typing at the end through the pinyin input method: Space, which
@@ -770,9 +812,9 @@ def main():
     parser.add_argument("--scale", type=float, default=float(os.environ.get("SCRIVANE_BENCH_SCALE", "1")),
                         help="document size factor: 1 for 64 MB / 16 MB")
     parser.add_argument("--limit", type=float, default=300, help="seconds an operation may take")
-    parser.add_argument("--only", choices=("composition", "huge", "lines"),
+    parser.add_argument("--only", choices=("composition", "huge", "lines", "words"),
                         help="run only the rows of typing during a composition, of the 1 GB and 200 MB documents, "
-                             "or of the 64 MB document of lines")
+                             "of the 64 MB document of lines, or of word steps in the 16 MB Chinese line")
     parser.add_argument("--record", choices=("on", "off", "both"), default="on",
                         help="with the recovery record, without it, or both side by side")
     parser.add_argument("--wrap", choices=("on", "off", "both"), default="both", help="word wrap in the scenarios")
@@ -794,9 +836,11 @@ def main():
             return bench_huge(bench, folder, arguments, peer, results)
         lines = Document(folder, "doc-64mb.txt", 64, arguments.scale, False)
         one_line = Document(folder, "single-line-16mb.txt", 16, arguments.scale, True)
+        chinese = Document(folder, "chinese-line-16mb.txt", 16, arguments.scale, True, chinese=True)
         scenarios = {None: [(lines, bench.scrivane_on_lines), (one_line, bench.scrivane_on_one_line),
-                            (lines, bench.scrivane_composing)],
+                            (chinese, bench.scrivane_on_chinese_line), (lines, bench.scrivane_composing)],
                      "lines": [(lines, bench.scrivane_on_lines)],
+                     "words": [(chinese, bench.scrivane_on_chinese_line)],
                      "composition": [(lines, bench.scrivane_composing)]}[arguments.only]
         if arguments.only:
             peer = None

@@ -2,11 +2,12 @@
 # Installs what is missing (FeatherPad, the editor compared with), builds a
 # release build and measures the real window under a private X server: open,
 # keystrokes, scrolling, word wrap, Go To, Replace All, save and joining on a
-# 64 MB document and a 16 MB single line, against FeatherPad for open and
-# Replace All. Slow at full size (half an hour or more).
+# 64 MB document and a 16 MB single line, word steps in a 16 MB line of
+# Chinese, against FeatherPad for open and Replace All. Slow at full size
+# (half an hour or more).
 #
 # Usage: scripts/bench-window.sh [--repeat N] [--scale F] [--limit SECONDS]
-#                               [--only composition|huge|lines]
+#                               [--only composition|huge|lines|words]
 #                               [--record on|off|both] [--wrap on|off|both] [--no-peer]
 #   SCRIVANE_BENCH_SCALE  document size factor (default 1: 64 MB and 16 MB)
 #   SCRIVANE_BENCH_DISPLAY  X display number to use, where displays are shared

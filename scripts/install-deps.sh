@@ -15,7 +15,7 @@ packages=(
   poppler-utils
   desktop-file-utils appstream
   dpkg-dev lintian
-  dbus-daemon ibus ibus-libpinyin at-spi2-core python3-gi gir1.2-atspi-2.0
+  dbus-daemon ibus ibus-libpinyin at-spi2-core python3-gi gir1.2-atspi-2.0 orca speech-dispatcher
   fcitx5 fcitx5-frontend-qt6 fcitx5-chinese-addons
   "$@"
 )

@@ -13,17 +13,7 @@
 # the clipboard.
 source "$(dirname "$0")/common.sh"
 source "$(dirname "$0")/support/session.sh"
-
-# Debian's own Python, which has the GObject bindings (python3-gi).
-CLIENT="$(dirname "$0")/support/atspi_client.py"
-
-listener_ready() {
-    grep -q '^ready$' "$WORK/events.log" 2>/dev/null
-}
-
-heard() {
-    grep -qxF "$1" "$WORK/events.log"
-}
+source "$(dirname "$0")/support/screen_reader.sh"
 
 clipboard_is() {
     [ "$(xclip -selection clipboard -o 2>/dev/null | od -An -c)" = "$(printf "$1" | od -An -c)" ]
@@ -37,10 +27,7 @@ program_alive() {
     kill -0 "$PROGRAM_PID" 2>/dev/null || fail "the program ended after $1"
 }
 
-start_session_bus
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-start_group /usr/bin/python3 "$CLIENT" listen "$WORK/events.log" 2>"$WORK/listener.log"
-wait_until 20 "the screen reader's listener" listener_ready
+start_screen_reader_listener
 
 printf '%s\r\n%s' '中文的文本。第二句话' 'second line' >"$WORK/zh.txt"
 start_program "$WORK/zh.txt"

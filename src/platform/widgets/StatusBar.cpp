@@ -4,10 +4,13 @@
 #include <QStyle>
 #include <QStyleOption>
 
+#include "platform/widgets/StatusBarAccessible.h"
+
 TStatusBar::TStatusBar(QWidget *parent) : QWidget(parent)
 {
     setFixedHeight(19);
     setAutoFillBackground(true);
+    InstallStatusBarAccessibility();
 }
 
 void TStatusBar::SetPanelText(std::size_t index, const QString &text)
@@ -15,6 +18,7 @@ void TStatusBar::SetPanelText(std::size_t index, const QString &text)
     if (index < FPanels.size() && FPanels[index].Text != text) {
         FPanels[index].Text = text;
         update();
+        AnnouncePanelText(this, index);
     }
 }
 
@@ -36,19 +40,24 @@ QSize TStatusBar::sizeHint() const
     return QSize(200, 19);
 }
 
+QRect TStatusBar::PanelRect(std::size_t index) const
+{
+    int left = 0;
+    for (std::size_t i = 0; i < index && i < FPanels.size(); ++i)
+        left += FPanels[i].Width;
+    const bool last = index + 1 >= FPanels.size();
+    return QRect(left, 0, last ? std::max(0, width() - left) : FPanels[index].Width, height());
+}
+
 void TStatusBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    int left = 0;
     for (std::size_t i = 0; i < FPanels.size(); ++i) {
-        const bool last = i + 1 == FPanels.size();
-        const int panelWidth = last ? std::max(0, width() - left) : FPanels[i].Width;
-        const QRect panel(left, 0, panelWidth, height());
+        const QRect panel = PanelRect(i);
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawRect(panel.adjusted(0, 1, -2, -1));
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(panel.adjusted(3, 1, -5, -1), int(FPanels[i].Alignment | Qt::AlignVCenter),
                          FPanels[i].Text);
-        left += panelWidth;
     }
 }

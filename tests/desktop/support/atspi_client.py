@@ -22,6 +22,8 @@
   atspi_client.py copy START END
                                copies the text from START to END through the
                                editable text interface
+  atspi_client.py status       prints the labels of Scrivane's status bar,
+                               one a line: role, name and width on the screen
 """
 import sys
 import time
@@ -32,6 +34,8 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
 TEXT_EVENTS = ("object:text-changed:insert", "object:text-changed:delete", "object:text-selection-changed")
+# A label's new text, as Qt's labels announce it: the source's new name.
+NAME_EVENT = "object:property-change:accessible-name"
 
 
 def listen(log_path):
@@ -57,49 +61,63 @@ def listen(log_path):
 
     def on_event(event):
         text = event.any_data if isinstance(event.any_data, str) else ""
+        if event.type == NAME_EVENT:
+            text = event.source.get_name()
         keep_mirror(event, text)
         log.write("%s %d %d %s\n" % (event.type, event.detail1, event.detail2, text[:40].replace("\n", "\\n")
                                      .replace("\r", "\\r")))
         log.flush()
 
     listener = Atspi.EventListener.new(on_event)
-    for event_type in TEXT_EVENTS:
+    for event_type in TEXT_EVENTS + (NAME_EVENT,):
         listener.register(event_type)
     log.write("ready\n")
     log.flush()
     Atspi.event_main()
 
 
-def edit_control():
+def scrivane_object(role):
     desktop = Atspi.get_desktop(0)
     for index in range(desktop.get_child_count()):
         application = desktop.get_child_at_index(index)
         if application and application.get_name().lower() == "scrivane":
-            found = find_text(application, 0)
+            found = find_role(application, role, 0)
             if found:
                 return found
     return None
 
 
-def find_text(node, depth):
-    if node.get_role() == Atspi.Role.TEXT:
+def find_role(node, role, depth):
+    if node.get_role() == role:
         return node
     if depth > 8:
         return None
     for index in range(node.get_child_count()):
         child = node.get_child_at_index(index)
-        found = child and find_text(child, depth + 1)
+        found = child and find_role(child, role, depth + 1)
         if found:
             return found
     return None
 
 
-def scrivane_edit_control():
+def scrivane_part(role, description):
     Atspi.set_timeout(10000, 15000)
-    control = edit_control()
-    if control is None:
-        sys.exit("no edit control of scrivane on the accessibility bus")
-    return control
+    found = scrivane_object(role)
+    if found is None:
+        sys.exit("no %s of scrivane on the accessibility bus" % description)
+    return found
+
+
+def scrivane_edit_control():
+    return scrivane_part(Atspi.Role.TEXT, "edit control")
+
+
+def status():
+    bar = scrivane_part(Atspi.Role.STATUS_BAR, "status bar")
+    for index in range(bar.get_child_count()):
+        label = bar.get_child_at_index(index)
+        box = label.get_extents(Atspi.CoordType.SCREEN)
+        print("%s '%s' %d" % (label.get_role_name(), label.get_name(), box.width))
 
 
 def insert(offset, text):
@@ -161,5 +179,7 @@ if __name__ == "__main__":
         read(int(sys.argv[2]), int(sys.argv[3]))
     elif sys.argv[1] == "copy":
         copy(int(sys.argv[2]), int(sys.argv[3]))
+    elif sys.argv[1] == "status":
+        status()
     else:
         ask(int(sys.argv[2]))
