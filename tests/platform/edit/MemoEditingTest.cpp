@@ -249,13 +249,14 @@ TEST_F(MemoEditingTest, ScreenReadersReadTheTextCaretAndLines)
     ASSERT_NE(accessible, nullptr);
     QAccessibleTextInterface *text = accessible->textInterface();
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->characterCount(), 6);
-    EXPECT_EQ(text->text(1, 5), QStringLiteral("b\r\nc"));
+    // A line break is one "\n" to a screen reader.
+    EXPECT_EQ(text->characterCount(), 5);
+    EXPECT_EQ(text->text(1, 4), QStringLiteral("b\nc"));
     EXPECT_EQ(text->cursorPosition(), 3);
     int start = 0;
     int end = 0;
-    EXPECT_EQ(text->textAtOffset(5, QAccessible::LineBoundary, &start, &end), QStringLiteral("cd"));
-    EXPECT_EQ(start, 4);
+    EXPECT_EQ(text->textAtOffset(4, QAccessible::LineBoundary, &start, &end), QStringLiteral("cd"));
+    EXPECT_EQ(start, 3);
     text->setSelection(0, 0, 2);
     EXPECT_EQ(Memo.SelText(), QStringLiteral("ab"));
 }
