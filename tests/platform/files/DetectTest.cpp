@@ -221,6 +221,27 @@ TEST(Detect, AFewChineseCharactersAmidAsciiReadInTheChineseInterfacesCodePage)
     }
 }
 
+// A damaged Chinese file, one stray byte amid its text, is still read as
+// Chinese in any interface language, the byte kept.
+TEST(Detect, AStrayByteDoesNotHideAChineseCodePage)
+{
+    const struct {
+        const char *Codeset;
+        QString Lines;
+    } files[] = {{"GB18030", ChineseLines},
+                 {"BIG5-HKSCS", QStringLiteral("一個人走在路上，看見天上的雲。\r\n他說：這是第12行。\r\n上下左右，一二三。\r\n")}};
+    for (const auto &[codeset, lines] : files) {
+        QStringEncoder encoder(codeset);
+        const QByteArray text = encoder.encode(lines);
+        for (const char *legacy : {"CP1252", "CP1251", "GB18030"}) {
+            const QByteArray damaged = text.left(20) + '\xFF' + text.mid(20);
+            const TDecodedText decoded = DecodeText(damaged, "UTF-8", legacy);
+            EXPECT_EQ(decoded.Encoding, TEncoding::AnsiOf(codeset)) << codeset << " in " << legacy;
+            EXPECT_EQ(decoded.UndecodableBytes, 1) << codeset << " in " << legacy;
+        }
+    }
+}
+
 // What decides is in the first bytes beyond ASCII, however late they come;
 // a UTF-8 file with a stray byte stays UTF-8.
 TEST(Detect, ALegacyFileIsFoundBeyondALongAsciiStart)

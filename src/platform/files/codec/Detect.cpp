@@ -225,9 +225,14 @@ QString LegacyCodesetOf(QByteArrayView sample, const QString &preferredCodeset)
     qsizetype undecodableChosen = UndecodableIn(sample, preferredCodeset);
     if (!detected.isEmpty() && detected.compare(preferredCodeset, Qt::CaseInsensitive) != 0) {
         const qsizetype undecodable = UndecodableIn(sample, detected);
-        const bool closeCall = BytesBeyondAscii(sample) < CloseCallBytes && undecodableChosen <= undecodable &&
+        const qsizetype beyondAscii = BytesBeyondAscii(sample);
+        const bool closeCall = beyondAscii < CloseCallBytes && undecodableChosen <= undecodable &&
                                IsCloseCall(detected, preferredCodeset);
-        if (!closeCall && undecodable <= undecodableChosen) {
+        // A single-byte code page reads nearly any bytes: against it the
+        // detector's code page wins despite a few stray bytes (a damaged or
+        // cut file), as its statistics saw the rest.
+        const bool fewStrayBytes = undecodable * StrayBytesShare <= beyondAscii;
+        if (!closeCall && (undecodable <= undecodableChosen || fewStrayBytes)) {
             chosen = detected;
             undecodableChosen = undecodable;
         }

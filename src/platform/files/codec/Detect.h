@@ -47,8 +47,11 @@ std::optional<TEncoding> Utf16ByZeroBytes(QByteArrayView sample);
 // write the languages of one Windows code page (GB18030 and Big5-HKSCS,
 // CP1251 and KOI8-R) or the preferred one is Chinese, Japanese or Korean (a
 // few such characters amid ASCII, as in a program's comments, are what the
-// detector reads worst). A character the sample's end cuts short counts for
-// nothing.
+// detector reads worst). The detector's code page is not beaten by the
+// preferred one's fewer undecodable bytes when it has only a few stray ones
+// (at most one in StrayBytesShare bytes beyond ASCII: a damaged or cut
+// file). A character the sample's end cuts short counts for nothing.
 QString LegacyCodesetOf(QByteArrayView sample, const QString &preferredCodeset);
 constexpr qsizetype ShortestDetected = 32;
 constexpr qsizetype CloseCallBytes = 16;
+constexpr qsizetype StrayBytesShare = 16;
