@@ -52,11 +52,19 @@ std::vector<TCharacterOffsets::TCheckpoint>::const_iterator TCharacterOffsets::C
     return after - 1;
 }
 
+TCharacterOffsets::TCheckpoint TCharacterOffsets::NearestBefore(TCheckpoint checkpoint, qsizetype units,
+                                                              qsizetype characters) const
+{
+    const bool lastIsNearer = FLast.Units > checkpoint.Units && FLast.Units <= units && FLast.Characters <= characters;
+    return lastIsNearer ? FLast : checkpoint;
+}
+
 qsizetype TCharacterOffsets::ToCharacters(qsizetype units)
 {
     EnsureBuilt();
-    const auto checkpoint = CheckpointBefore(units);
-    return checkpoint->Characters + CountCharacters(checkpoint->Units, units);
+    const TCheckpoint from = NearestBefore(*CheckpointBefore(units), units, FBuffer.Length());
+    FLast = {units, from.Characters + CountCharacters(from.Units, units)};
+    return FLast.Characters;
 }
 
 qsizetype TCharacterOffsets::ToUnits(qsizetype characters)
@@ -64,10 +72,10 @@ qsizetype TCharacterOffsets::ToUnits(qsizetype characters)
     EnsureBuilt();
     const auto after = std::upper_bound(FCheckpoints.begin(), FCheckpoints.end(), characters,
                                         [](qsizetype value, const TCheckpoint &point) { return value < point.Characters; });
-    const TCheckpoint checkpoint = *(after - 1);
+    const TCheckpoint from = NearestBefore(*(after - 1), FBuffer.Length(), characters);
     const qsizetype length = FBuffer.Length();
-    qsizetype counted = checkpoint.Characters;
-    qsizetype units = checkpoint.Units;
+    qsizetype counted = from.Characters;
+    qsizetype units = from.Units;
     for (; units < length; ++units) {
         if (Continues(units))
             continue;
@@ -75,11 +83,13 @@ qsizetype TCharacterOffsets::ToUnits(qsizetype characters)
             break;
         ++counted;
     }
+    FLast = {units, counted};
     return units;
 }
 
 void TCharacterOffsets::TextChanged(const TTextChange &change)
 {
+    FLast = {};
     if (FCheckpoints.empty())
         return;
     // A checkpoint counts the units before it, so those at or before the

@@ -43,7 +43,11 @@ public:
 
     void TextChanged(const TTextChange &change) override;
     // Drops the checkpoints until next asked for.
-    void Forget() { std::vector<TCheckpoint>().swap(FCheckpoints); }
+    void Forget()
+    {
+        std::vector<TCheckpoint>().swap(FCheckpoints);
+        FLast = {};
+    }
     // The change just made (with its texts), as screen readers count it;
     // after TextChanged.
     TCharacterChange Describe(const TTextChange &change);
@@ -53,8 +57,8 @@ public:
 
 private:
     struct TCheckpoint {
-        qsizetype Units;
-        qsizetype Characters;
+        qsizetype Units = 0;
+        qsizetype Characters = 0;
     };
 
     bool Continues(qsizetype offset) const;
@@ -66,11 +70,17 @@ private:
     void EnsureBuilt();
     // The last checkpoint at or before the unit offset.
     std::vector<TCheckpoint>::const_iterator CheckpointBefore(qsizetype units) const;
+    // The checkpoint or the last offset mapped, whichever is nearer below
+    // both offsets: a screen reader asking offset after offset (the extents
+    // of a range) costs a unit or two each.
+    TCheckpoint NearestBefore(TCheckpoint checkpoint, qsizetype units, qsizetype characters) const;
 
     const TTextBuffer &FBuffer;
     const qsizetype FSpacing;
     // Ascending; the first is {0, 0}. Empty until first asked for.
     std::vector<TCheckpoint> FCheckpoints;
+    // The offsets last mapped, until the text changes.
+    TCheckpoint FLast;
 };
 
 // The units as screen readers are given them: each CR LF and lone CR becomes

@@ -106,6 +106,9 @@ TEST(CharacterOffsetsTest, EditsKeepOffsetsAndTheReadersCopyRight)
             ASSERT_EQ(offsets.ToUnits(characters), fresh.ToUnits(characters)) << edit << " " << characters;
         }
         ASSERT_EQ(offsets.CharacterCount(), fresh.CharacterCount()) << edit;
+        if (edit % 100 == 0) // offset after offset, as the extents of a range are asked for
+            for (qsizetype units = 0; units <= document.Length(); ++units)
+                ASSERT_EQ(offsets.ToUnits(offsets.ToCharacters(units)), fresh.ToUnits(fresh.ToCharacters(units)));
         ASSERT_EQ(reader.Text, CharactersOf(ForScreenReaders(document.Buffer().Text()))) << edit;
     }
 }
