@@ -114,25 +114,37 @@ TDecodedText DecodeText(const QByteArray &bytes, const QString &ansiCodeset, con
 
 QByteArray EncodeText(QStringView text, const TEncoding &encoding, TLineBreaks lineBreaks)
 {
-    QByteArray result = SignatureOf(encoding);
+    QByteArray result;
+    EncodeTextInPieces(text, encoding, lineBreaks, [&result](QByteArrayView bytes) { result += bytes; });
+    return result;
+}
+
+void EncodeTextInPieces(QStringView text, const TEncoding &encoding, TLineBreaks lineBreaks, const TByteSink &write,
+                        bool cancellable)
+{
+    if (const QByteArray signature = SignatureOf(encoding); !signature.isEmpty())
+        write(signature);
     // A piece at a time, so that a long save can be cancelled, and a copy
     // with every CR LF written as LF stays small. A piece never ends inside
     // a surrogate pair or between the CR and the LF of a line break, nor
     // before a combining mark (Big5-HKSCS has codes for a letter with its
-    // mark).
+    // mark). One buffer serves every piece.
+    QByteArray bytes;
     for (qsizetype start = 0; start < text.size();) {
-        TProgress::Step(start, text.size());
+        if (cancellable)
+            TProgress::Step(start, text.size());
         qsizetype end = std::min(start + EncodePieceLength, text.size());
         while (end < text.size() && end > start + 1 && (text[end - 1].isHighSurrogate() || text[end - 1] == u'\r' ||
                                                          text[end].isMark()))
             --end;
         const QStringView piece = text.sliced(start, end - start);
-        if (!(lineBreaks == TLineBreaks::Lf ? AppendEncoded(result, WithLfBreaks(piece.toString()), encoding)
-                                            : AppendEncoded(result, piece, encoding)))
+        bytes.truncate(0);
+        if (!(lineBreaks == TLineBreaks::Lf ? AppendEncoded(bytes, WithLfBreaks(piece.toString()), encoding)
+                                            : AppendEncoded(bytes, piece, encoding)))
             throw EUnencodableText(encoding);
+        write(bytes);
         start = end;
     }
-    return result;
 }
 
 bool CanEncode(QStringView text, const TEncoding &encoding)
