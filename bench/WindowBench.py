@@ -545,10 +545,10 @@ def median_cell(measures, field):
 
 
 def print_table(results, peer_name):
-    header = "| %-56s | %-16s | %-4s | %9s | %9s | %9s | %7s | %13s | %13s | %5s |"
+    header = "| %-56s | %-22s | %-4s | %9s | %9s | %9s | %7s | %13s | %13s | %5s |"
     print(header % ("operation", "document", "wrap", "wall ms", "window ms", "CPU ms", "peak MB", peer_name + " ms",
                     peer_name + " MB", "ratio"))
-    print("|" + "|".join("-" * width for width in (58, 18, 6, 11, 11, 11, 9, 15, 15, 7)) + "|")
+    print("|" + "|".join("-" * width for width in (58, 24, 6, 11, 11, 11, 9, 15, 15, 7)) + "|")
     for (operation, document, wrap), row in results.rows.items():
         own, peer = row["own"], row["peer"]
         cells = [median_cell(own, field) for field in ("wall_ms", "window_ms", "cpu_ms", "peak_mb")]
