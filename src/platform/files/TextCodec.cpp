@@ -94,6 +94,14 @@ bool AppendEncoded(QByteArray &bytes, QStringView text, const TEncoding &encodin
     return AppendInCodePage(bytes, text, encoding.Codeset) < 0;
 }
 
+// The piece with its line breaks as the file holds them (the text holds
+// CR LF), encoded.
+bool AppendWithLineBreaks(QByteArray &bytes, QStringView piece, const TEncoding &encoding, TLineBreaks lineBreaks)
+{
+    return lineBreaks == TLineBreaks::Lf ? AppendEncoded(bytes, WithLfBreaks(piece.toString()), encoding)
+                                         : AppendEncoded(bytes, piece, encoding);
+}
+
 // Text is encoded in pieces of this many code units.
 constexpr qsizetype EncodePieceLength = 1 << 20;
 
@@ -139,8 +147,7 @@ void EncodeTextInPieces(QStringView text, const TEncoding &encoding, TLineBreaks
             --end;
         const QStringView piece = text.sliced(start, end - start);
         bytes.truncate(0);
-        if (!(lineBreaks == TLineBreaks::Lf ? AppendEncoded(bytes, WithLfBreaks(piece.toString()), encoding)
-                                            : AppendEncoded(bytes, piece, encoding)))
+        if (!AppendWithLineBreaks(bytes, piece, encoding, lineBreaks))
             throw EUnencodableText(encoding);
         write(bytes);
         start = end;
