@@ -265,6 +265,11 @@ qsizetype TTableCodePage::DecodePiece(QByteArrayView bytes, bool last, QString &
     qsizetype i = 0;
     while (i < n) {
         char32_t c = FSingle[p[i]];
+        if (c < 0x10000) { // a byte of its own, one unit: most of them
+            *out++ = char16_t(c);
+            ++i;
+            continue;
+        }
         int length = 1;
         if (c == Lead) {
             if (i + 1 == n && !last)

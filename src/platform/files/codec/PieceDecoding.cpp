@@ -95,8 +95,9 @@ public:
     qsizetype Decode(QByteArrayView piece, bool last, QString &text) override
     {
         const auto *p = reinterpret_cast<const unsigned char *>(piece.data());
-        const auto unitAt = [&](qsizetype i) {
-            return FBigEndian ? char16_t(p[2 * i] << 8 | p[2 * i + 1]) : char16_t(p[2 * i + 1] << 8 | p[2 * i]);
+        const bool bigEndian = FBigEndian;
+        const auto unitAt = [p, bigEndian](qsizetype i) {
+            return bigEndian ? char16_t(p[2 * i] << 8 | p[2 * i + 1]) : char16_t(p[2 * i + 1] << 8 | p[2 * i]);
         };
         qsizetype units = piece.size() / 2;
         if (!last && units > 0 && QChar::isHighSurrogate(unitAt(units - 1)))
@@ -107,15 +108,15 @@ public:
         char16_t *out = start + used;
         for (qsizetype i = 0; i < units; ++i) {
             const char16_t unit = unitAt(i);
-            if (QChar::isHighSurrogate(unit) && i + 1 < units && QChar::isLowSurrogate(unitAt(i + 1))) {
+            if (!QChar::isSurrogate(unit)) { // most of them
+                *out++ = unit;
+            } else if (QChar::isHighSurrogate(unit) && i + 1 < units && QChar::isLowSurrogate(unitAt(i + 1))) {
                 *out++ = unit;
                 *out++ = unitAt(++i);
-            } else if (QChar::isSurrogate(unit)) {
+            } else {
                 *out++ = EscapeOfByte(p[2 * i]);
                 *out++ = EscapeOfByte(p[2 * i + 1]);
                 Escaped += 2;
-            } else {
-                *out++ = unit;
             }
         }
         qsizetype decoded = 2 * units;
