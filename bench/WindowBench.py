@@ -15,7 +15,7 @@ idle in its event loop for a settle window, its later wakes (the caret's
 blink, every half second) and the X server's drawing for them are no
 operation's: only the other threads' CPU use still counts.
 
-Usage: WindowBench.py [--repeat N] [--scale F] [--limit SECONDS] [--only composition|huge|lines|words]
+Usage: WindowBench.py [--repeat N] [--scale F] [--limit SECONDS] [--only composition|huge|lines|words|encodings]
                       [--record on|off|both] [--wrap on|off|both] [--no-peer] SCRIVANE
 The scale (default $SCRIVANE_BENCH_SCALE or 1) shrinks the documents, for a
 quick run while developing. --only composition measures only typing through
@@ -25,7 +25,12 @@ lines, --only words only the word steps in a 16 MB line of Chinese that
 the dictionary divides into words. --only huge measures a 1 GB and a 200 MB document
 instead, beside the floors measured in the same run (iconv decoding the
 file to UTF-16, and filling fresh memory of its text's size), and shows
-FeatherPad's answer to them. Scrivane keeps a recovery record of a modified
+FeatherPad's answer to them. --only encodings measures files converted by
+iconv from prose: 64 MB and 1 GB of GB18030 opened in zh_CN.UTF-8, 256 MB of
+CP1252 in en_US.UTF-8, 64 MB of UTF-16 LE without a signature, and 1 GB of
+UTF-8, each beside iconv decoding it (and uconv for GB18030) in the same
+run; the 1 GB documents are also saved, beside iconv writing the same text
+into a file and syncing it; the ratios follow the table. Scrivane keeps a recovery record of a modified
 document; --record both runs every scenario with it and without it
 (SCRIVANE_NO_RECOVERY), side by side as "record on" and "record off" rows.
 """
@@ -120,6 +125,30 @@ def write_chinese_line(path, target_bytes):
     return 1, 2 * (2 * half * len(POEM) + len(MIDDLE_MARK))
 
 
+# Ordinary prose, one sentence a line, for the documents in legacy encodings:
+# what a novel or a letter in that language holds.
+CHINESE_PROSE = [
+    "这个周末天气很好，我和几个朋友一起去了城外的山上。",
+    "早上七点出发，坐了一个多小时的公共汽车才到山脚下。",
+    "山路不算太陡，但是人很多，大家走得都很慢。",
+    "中午我们在半山腰的小饭馆吃了面条，老板说这里的水是从山泉里打来的，所以味道特别好。",
+    "下午继续往上爬，到了山顶已经三点多了。",
+    "从山顶往下看，整个城市都在脚下，远处的河流像一条银色的带子。",
+    "回家的路上大家都很累，但是心情非常愉快，约好下个月再来一次。",
+    "她把那封旧信读了一遍又一遍，窗外的雨一直没有停。",
+]
+WESTERN_PROSE = [
+    "L'été dernier, nous avons passé deux semaines en Provence chez des amis.",
+    "Chaque matin, nous allions au marché acheter des légumes frais, du fromage et des fruits.",
+    "L'après-midi, il faisait très chaud, alors nous restions à l'ombre des platanes à lire.",
+    "Am vergangenen Wochenende sind wir mit den Fahrrädern an den Bodensee gefahren.",
+    "In Überlingen haben wir Kaffee getrunken und ein großes Stück Kuchen gegessen.",
+    "El sábado por la mañana fuimos al mercado y compramos pan, queso y aceitunas.",
+    "Después paseamos por el casco antiguo y tomamos un café en una plaza pequeña.",
+    "Le soir, nous dînions sur la terrasse en regardant le soleil se coucher derrière les collines.",
+]
+
+
 class Document:
     def __init__(self, folder, name, megabytes, scale, single_line, chinese=False):
         self.path = os.path.join(folder, name)
@@ -134,6 +163,39 @@ class Document:
         # writeback of a new gigabyte would otherwise share the cores with
         # the first operations measured.
         os.sync()
+
+
+class EncodedDocument:
+    """Lines of text (CR LF) written as UTF-8 and converted by iconv into the
+    encoding, to about the size asked for in that encoding."""
+
+    def __init__(self, folder, name, megabytes, scale, encoding, lines_of, locale):
+        self.path = os.path.join(folder, name)
+        self.encoding = encoding
+        self.locale = locale
+        self.label = "%g MB %s" % (round(megabytes * scale, 2), "UTF-16LE, no BOM" if encoding == "UTF-16LE"
+                                   else encoding)
+        target = int((megabytes << 20) * scale)
+        python_codec = {"GB18030": "gb18030", "CP1252": "cp1252", "UTF-16LE": "utf-16-le"}.get(encoding, "utf-8")
+        self.lines = size = units = 0
+        with open(self.path, "wb") as output:
+            converter = subprocess.Popen(["iconv", "-f", "UTF-8", "-t", encoding], stdin=subprocess.PIPE,
+                                         stdout=output)
+            while size < target:
+                batch = "".join(lines_of(self.lines + i) + "\r\n" for i in range(10000))
+                size += len(batch.encode(python_codec))
+                units += len(batch.encode("utf-16-le")) // 2
+                self.lines += 10000
+                converter.stdin.write(batch.encode())
+            converter.stdin.close()
+            if converter.wait() != 0:
+                raise BenchError("iconv could not write " + name)
+        self.utf16_bytes = 2 * units
+        os.sync()
+
+
+def prose_line(sentences):
+    return lambda i: "%d %s" % (i, sentences[i % len(sentences)])
 
 
 def wait_until(seconds, description, predicate):
@@ -541,7 +603,7 @@ class Bench:
         os.mkdir(path)
         return path
 
-    def start_scrivane(self, document, wrap, record=None, input_method=False):
+    def start_scrivane(self, document, wrap, record=None, input_method=False, environment=None):
         """Scrivane copied into a folder of its own, so that its settings file
         beside it is fresh: the first-run settings (word wrap on), or word wrap
         off in a prepared one with the first run's window placement."""
@@ -559,7 +621,8 @@ class Bench:
         caption = os.path.basename(copy) + " - Scrivane"
         program, measure = start_and_wait(self.session, [executable, copy], home, caption, self.limit,
                                           input_method,
-                                          {"SCRIVANE_NO_RECOVERY": "1"} if record is False else None)
+                                          dict(environment or {}, **({"SCRIVANE_NO_RECOVERY": "1"}
+                                                                     if record is False else {})))
         if wrap and self.geometry is None:
             self.geometry = self.window_geometry(caption)
         return program, measure, copy, caption
@@ -691,13 +754,7 @@ class Bench:
                     ("floor: fill fresh memory of the UTF-16 size (dd)",
                      ["dd", "if=/dev/zero", "of=/dev/null", "bs=%d" % document.utf16_bytes, "count=1"])]
         for operation, command in commands:
-            before = os.times()
-            start = time.monotonic()
-            subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-            wall_ms = (time.monotonic() - start) * 1000
-            after = os.times()
-            cpu_ms = ((after.children_user - before.children_user) + (after.children_system - before.children_system)) * 1000
-            record(operation, Measure(wall_ms, cpu_ms, float("nan")))
+            record(operation, timed_command([command]))
 
     def scrivane_on_huge(self, document, wrap, recording):
         """A document of a gigabyte or a few hundred megabytes: open, type at
@@ -711,6 +768,44 @@ class Bench:
         record("scroll step at the start (Page Down, worst of %d)" % KEYS_PER_LATENCY, program.worst_of_keys("Next"))
         record("save (Ctrl+S)", program.timed_keys("ctrl+s"))
         self.replace_every_line(program, record, document)
+
+    def encoding_floors(self, document, save):
+        """iconv (and uconv, ICU's converter, for GB18030) decoding the file
+        to UTF-16; with save, iconv encoding the text back from UTF-16 into
+        a file of the encoding, and that file synced."""
+        record = self.recorder(document, True)
+        decoders = [("iconv", ["iconv", "-f", document.encoding, "-t", "UTF-16LE", document.path])]
+        if document.encoding == "GB18030":
+            decoders.append(("uconv", ["uconv", "-f", "gb18030", "-t", "utf-16le", document.path]))
+        for name, command in decoders:
+            record("floor: %s decoding to UTF-16" % name, timed_command([command]))
+        if not save:
+            return
+        text = os.path.join(self.folder, "text.utf16")
+        written = os.path.join(self.folder, "written")
+        subprocess.run(["iconv", "-f", document.encoding, "-t", "UTF-16LE", "-o", text, document.path], check=True)
+        os.sync()
+        try:
+            record("floor: iconv encoding to a file + sync",
+                   timed_command([["iconv", "-f", "UTF-16LE", "-t", document.encoding, "-o", written, text],
+                                  ["sync", written]]))
+        finally:
+            for path in (text, written):
+                if os.path.exists(path):
+                    os.remove(path)
+
+    def scrivane_encoded(self, document, save):
+        """Open in the document's locale; with save, a keystroke at the end
+        and Ctrl+S, which writes the document's encoding again."""
+        record = self.recorder(document, True)
+        environment = {"LANG": document.locale, "LANGUAGE": document.locale.split(".")[0]}
+        program, measure, _, _ = self.start_scrivane(document, True, environment=environment)
+        record("open (file given at start)", measure)
+        if not save:
+            return
+        program.timed_keys("ctrl+End")
+        record("keystroke at the end (worst of %d)" % KEYS_PER_LATENCY, program.worst_of_keys("x"))
+        record("save (Ctrl+S)", program.timed_keys("ctrl+s"))
 
     def featherpad_answer(self, document):
         """FeatherPad on a large document: its figures when it shows the
@@ -776,6 +871,18 @@ class Bench:
             self.session.stop_programs()
 
 
+def timed_command(commands):
+    """Runs the commands one after the other; their wall and CPU time."""
+    before = os.times()
+    start = time.monotonic()
+    for command in commands:
+        subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    wall_ms = (time.monotonic() - start) * 1000
+    after = os.times()
+    cpu_ms = ((after.children_user - before.children_user) + (after.children_system - before.children_system)) * 1000
+    return Measure(wall_ms, cpu_ms, float("nan"))
+
+
 def expect_file(path, predicate, description):
     def written():
         # Line breaks as they are on disk, not translated.
@@ -805,6 +912,55 @@ def bench_huge(bench, folder, arguments, peer, results):
     return 1 if bench.failures else 0
 
 
+def print_ratios(results, document, floors, save):
+    """Scrivane's medians against the floors' on one document."""
+    def median(operation, field="wall_ms"):
+        row = results.rows.get((operation, document.label, "on"))
+        return median_of(row["own"], field) if row and row["own"] else float("nan")
+    opened = median("open (file given at start)")
+    for floor in floors:
+        print("%s: open %.0f ms / %s %.0f ms = %.2fx" % (
+            document.label, opened, floor, median("floor: %s decoding to UTF-16" % floor),
+            opened / median("floor: %s decoding to UTF-16" % floor)))
+    peak = median("open (file given at start)", "peak_mb")
+    print("%s: peak after open %.0f MB / UTF-16 text %.0f MB = %.2fx" % (
+        document.label, peak, document.utf16_bytes / 2**20, peak * 2**20 / document.utf16_bytes))
+    if save:
+        saved = median("save (Ctrl+S)")
+        floor = median("floor: iconv encoding to a file + sync")
+        before = median("keystroke at the end (worst of %d)" % KEYS_PER_LATENCY, "peak_mb")
+        after = median("save (Ctrl+S)", "peak_mb")
+        print("%s: save %.0f ms / iconv to a file + sync %.0f ms = %.2fx; peak %.0f MB before the save, "
+              "%.0f MB after it = %.2fx" % (document.label, saved, floor, saved / floor, before, after, after / before))
+
+
+def bench_encodings(bench, folder, arguments, results):
+    """Files in legacy encodings and UTF-16 without a signature, opened in
+    the locale of their users, and 1 GB saved, each after its floors."""
+    chinese, western = prose_line(CHINESE_PROSE), prose_line(WESTERN_PROSE)
+    documents = [(64, "GB18030", chinese, "zh_CN.UTF-8", False), (256, "CP1252", western, "en_US.UTF-8", False),
+                 (64, "UTF-16LE", sample_line, "zh_CN.UTF-8", False), (1024, "GB18030", chinese, "zh_CN.UTF-8", True),
+                 (1024, "UTF-8", sample_line, "zh_CN.UTF-8", True)]
+    summaries = []
+    for megabytes, encoding, lines_of, locale, save in documents:
+        log("writing the %d MB %s document" % (megabytes, encoding))
+        document = EncodedDocument(folder, "doc-%dmb-%s.txt" % (megabytes, encoding.lower()), megabytes,
+                                   arguments.scale, encoding, lines_of, locale)
+        for repetition in range(arguments.repeat):
+            bench.attempt("floors, %s, run %d" % (document.label, repetition + 1), bench.encoding_floors,
+                          document, save)
+            bench.attempt("Scrivane, %s, run %d" % (document.label, repetition + 1), bench.scrivane_encoded,
+                          document, save)
+        os.remove(document.path)
+        summaries.append((document, ["iconv", "uconv"] if encoding == "GB18030" else ["iconv"], save))
+    print_table(results, "peer")
+    for document, floors, save in summaries:
+        print_ratios(results, document, floors, save)
+    for failure in bench.failures:
+        print("Not measured to the end (the operation after the last row shown): " + failure)
+    return 1 if bench.failures else 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("scrivane", help="the built scrivane executable")
@@ -812,9 +968,10 @@ def main():
     parser.add_argument("--scale", type=float, default=float(os.environ.get("SCRIVANE_BENCH_SCALE", "1")),
                         help="document size factor: 1 for 64 MB / 16 MB")
     parser.add_argument("--limit", type=float, default=300, help="seconds an operation may take")
-    parser.add_argument("--only", choices=("composition", "huge", "lines", "words"),
+    parser.add_argument("--only", choices=("composition", "huge", "lines", "words", "encodings"),
                         help="run only the rows of typing during a composition, of the 1 GB and 200 MB documents, "
-                             "of the 64 MB document of lines, or of word steps in the 16 MB Chinese line")
+                             "of the 64 MB document of lines, of word steps in the 16 MB Chinese line, "
+                             "or of the documents in other encodings")
     parser.add_argument("--record", choices=("on", "off", "both"), default="on",
                         help="with the recovery record, without it, or both side by side")
     parser.add_argument("--wrap", choices=("on", "off", "both"), default="both", help="word wrap in the scenarios")
@@ -834,6 +991,8 @@ def main():
         peer = None if arguments.no_peer else shutil.which("featherpad")
         if arguments.only == "huge":
             return bench_huge(bench, folder, arguments, peer, results)
+        if arguments.only == "encodings":
+            return bench_encodings(bench, folder, arguments, results)
         lines = Document(folder, "doc-64mb.txt", 64, arguments.scale, False)
         one_line = Document(folder, "single-line-16mb.txt", 16, arguments.scale, True)
         chinese = Document(folder, "chinese-line-16mb.txt", 16, arguments.scale, True, chinese=True)

@@ -7,7 +7,7 @@
 # (half an hour or more).
 #
 # Usage: scripts/bench-window.sh [--repeat N] [--scale F] [--limit SECONDS]
-#                               [--only composition|huge|lines|words]
+#                               [--only composition|huge|lines|words|encodings]
 #                               [--record on|off|both] [--wrap on|off|both] [--no-peer]
 #   SCRIVANE_BENCH_SCALE  document size factor (default 1: 64 MB and 16 MB)
 #   SCRIVANE_BENCH_DISPLAY  X display number to use, where displays are shared
@@ -16,6 +16,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build-release}"
 # Only the figures go to the standard output.
-"$root/scripts/install-deps.sh" featherpad >&2
+# uconv (icu-devtools) is a floor of the GB18030 rows.
+"$root/scripts/install-deps.sh" featherpad icu-devtools >&2
 BUILD_TYPE=Release BUILD_DIR="$build" "$root/scripts/build.sh" scrivane >&2
 exec python3 "$root/bench/WindowBench.py" "$@" "$build/scrivane"

@@ -28,5 +28,9 @@ void TMemoLines::ReloadFromFile(const QString &path, bool keepUndo)
 
 void TMemoLines::SaveToFile(const QString &path, TKeptBytes keptBytes)
 {
-    FFile = WriteFileAtomically(path, EncodeText(FMemo.TextView(), FEncoding, FLineBreaks, keptBytes));
+    // Encoded while it is written: the text is never held a second time.
+    const QStringView text = FMemo.TextView();
+    FFile = WriteFileInPieces(path, [&](const TByteSink &write, bool cancellable) {
+        EncodeTextInPieces(text, FEncoding, FLineBreaks, keptBytes, write, cancellable);
+    });
 }

@@ -114,6 +114,16 @@ QString AsWritten(QStringView piece, TLineBreaks lineBreaks, TKeptBytes keptByte
     return text;
 }
 
+// The piece as its file holds it, encoded; copied first only where the file
+// holds it otherwise than the document.
+bool AppendAsWritten(QByteArray &bytes, QStringView piece, const TEncoding &encoding, TLineBreaks lineBreaks,
+                     TKeptBytes keptBytes)
+{
+    const bool asHeld = lineBreaks == TLineBreaks::CrLf && keptBytes == TKeptBytes::AsBytes;
+    return asHeld ? AppendEncoded(bytes, piece, encoding)
+                  : AppendEncoded(bytes, AsWritten(piece, lineBreaks, keptBytes), encoding);
+}
+
 } // namespace
 
 TDecodedText DecodeText(const QByteArray &bytes, const QString &ansiCodeset, const QString &legacyCodeset)
@@ -131,26 +141,36 @@ TDecodedText DecodeText(const QByteArray &bytes, const QString &ansiCodeset, con
 
 QByteArray EncodeText(QStringView text, const TEncoding &encoding, TLineBreaks lineBreaks, TKeptBytes keptBytes)
 {
-    QByteArray result = SignatureOf(encoding);
+    QByteArray result;
+    EncodeTextInPieces(text, encoding, lineBreaks, keptBytes, [&result](QByteArrayView bytes) { result += bytes; });
+    return result;
+}
+
+void EncodeTextInPieces(QStringView text, const TEncoding &encoding, TLineBreaks lineBreaks, TKeptBytes keptBytes,
+                        const TByteSink &write, bool cancellable)
+{
+    if (const QByteArray signature = SignatureOf(encoding); !signature.isEmpty())
+        write(signature);
     // A piece at a time, so that a long save can be cancelled, and a copy
     // as the file holds it (AsWritten) stays small. A piece never ends inside
     // a surrogate pair or between the CR and the LF of a line break, nor
     // before a combining mark (Big5-HKSCS has codes for a letter with its
-    // mark).
+    // mark). One buffer serves every piece.
+    QByteArray bytes;
     for (qsizetype start = 0; start < text.size();) {
-        TProgress::Step(start, text.size());
+        if (cancellable)
+            TProgress::Step(start, text.size());
         qsizetype end = std::min(start + EncodePieceLength, text.size());
         while (end < text.size() && end > start + 1 && (text[end - 1].isHighSurrogate() || text[end - 1] == u'\r' ||
                                                          text[end].isMark()))
             --end;
         const QStringView piece = text.sliced(start, end - start);
-        const bool asHeld = lineBreaks == TLineBreaks::CrLf && keptBytes == TKeptBytes::AsBytes;
-        if (!(asHeld ? AppendEncoded(result, piece, encoding)
-                     : AppendEncoded(result, AsWritten(piece, lineBreaks, keptBytes), encoding)))
+        bytes.truncate(0);
+        if (!AppendAsWritten(bytes, piece, encoding, lineBreaks, keptBytes))
             throw EUnencodableText(encoding);
+        write(bytes);
         start = end;
     }
-    return result;
 }
 
 bool CanEncode(QStringView text, const TEncoding &encoding)

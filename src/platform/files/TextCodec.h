@@ -5,6 +5,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/files/DecodedText.h"
+#include "platform/files/TextFile.h"
 
 // Picks the encoding by signature (EF BB BF, FF FE, FE FF, else the code page
 // ansiCodeset), decodes, and turns every CR LF, lone LF and lone CR into CR LF.
@@ -22,6 +23,12 @@ TDecodedText DecodeText(const QByteArray &bytes, const QString &ansiCodeset, con
 // text: nothing is ever written as '?' or a default character.
 QByteArray EncodeText(QStringView text, const TEncoding &encoding, TLineBreaks lineBreaks = TLineBreaks::CrLf,
                       TKeptBytes keptBytes = TKeptBytes::AsBytes);
+// The same bytes handed to write a piece at a time as each is encoded, so
+// that a large text is never held encoded whole. Takes a progress step
+// before each piece where cancellable. EUnencodableText may then come after
+// the first pieces were handed over.
+void EncodeTextInPieces(QStringView text, const TEncoding &encoding, TLineBreaks lineBreaks, TKeptBytes keptBytes,
+                        const TByteSink &write, bool cancellable = true);
 // Whether the encoding holds every character of the text.
 bool CanEncode(QStringView text, const TEncoding &encoding);
 

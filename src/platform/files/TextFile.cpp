@@ -177,15 +177,12 @@ bool ResolveLinks(QByteArray name, QByteArray &target)
 // its progress and can be cancelled.
 constexpr qsizetype IoPieceLength = 16 << 20;
 
-// cancellable only where a cancel leaves the old file as it was.
-bool WriteAll(int fd, QByteArrayView bytes, bool cancellable = false)
+bool WriteAll(int fd, QByteArrayView bytes)
 {
     const char *data = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
-        if (cancellable)
-            TProgress::Step(bytes.size() - left, bytes.size());
-        const ssize_t written = ::write(fd, data, size_t(std::min(left, IoPieceLength)));
+        const ssize_t written = ::write(fd, data, size_t(left));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -375,11 +372,53 @@ int ReserveSize(int fd, off_t size)
     return result == 0 || errno == EOPNOTSUPP || errno == ENOSYS ? 0 : errno;
 }
 
+// What a piecewise content has written so far: its size, and the checksum of
+// its bytes while they are few enough for the identity to need it.
+struct TWritten {
+    qint64 Size = 0;
+    TCrc32 Crc;
+    // The bytes below are on their way to the disk.
+    qint64 SentToDisk = 0;
+};
+
+// The disk is given the bytes written in steps of this size while the next
+// are made, so that the sync at the end waits for the last few only: the
+// kernel would otherwise start writing a large file only at the sync.
+constexpr qint64 WritebackStep = 32 << 20;
+
+// Writes the content to fd as it is made; a failed write raises.
+TWritten WriteContent(const QString &path, int fd, const TPiecewiseContent &content, bool cancellable)
+{
+    TWritten written;
+    content([&](QByteArrayView bytes) {
+        if (!WriteAll(fd, bytes))
+            FailCreate(path, errno);
+        if (written.Size + bytes.size() <= LargestContentChecked)
+            written.Crc.Add(bytes);
+        written.Size += bytes.size();
+        if (written.Size - written.SentToDisk >= WritebackStep) {
+            // Only started here: the sync reports any failure.
+            ::sync_file_range(fd, written.SentToDisk, written.Size - written.SentToDisk, SYNC_FILE_RANGE_WRITE);
+            written.SentToDisk = written.Size;
+        }
+    }, cancellable);
+    return written;
+}
+
+qint64 SizeOfContent(const TPiecewiseContent &content)
+{
+    qint64 size = 0;
+    content([&size](QByteArrayView bytes) { size += bytes.size(); }, true);
+    return size;
+}
+
 // For a file that can be written but not replaced. Reserving the new size
 // first makes a full disk or a size limit fail before the old content is
-// touched.
-TFileIdentity WriteInPlace(const QString &path, const QByteArray &target, QByteArrayView prefix, QByteArrayView body)
+// touched; once the first old byte is overwritten nothing may cancel.
+TFileIdentity WriteInPlace(const QString &path, const QByteArray &target, const TPiecewiseContent &content,
+                           TWritten &written)
 {
+    const off_t size = off_t(SizeOfContent(content));
     TInPlaceWriteGuard::BeforeWritingInPlace();
     TFileDescriptor fd(::open(target.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.Valid())
@@ -389,12 +428,11 @@ TFileIdentity WriteInPlace(const QString &path, const QByteArray &target, QByteA
         FailCreate(path, errno);
     if (!S_ISREG(status.st_mode))
         throw EFCreateError(path, NotRegularFileReason(status.st_mode));
-    const off_t size = off_t(prefix.size() + body.size());
     if (size > 0)
         if (const int error = ReserveSize(fd.Get(), size))
             FailCreate(path, error);
-    if (!WriteAll(fd.Get(), prefix) || !WriteAll(fd.Get(), body) || ::ftruncate(fd.Get(), size) != 0 ||
-        ::fsync(fd.Get()) != 0)
+    written = WriteContent(path, fd.Get(), content, false);
+    if (::ftruncate(fd.Get(), size) != 0 || ::fsync(fd.Get()) != 0)
         FailCreate(path, errno);
     TFileIdentity identity = IdentityOfOpenFile(path, fd.Get());
     if (!fd.Close())
@@ -410,25 +448,26 @@ void SyncDirectory(const QString &path, const QByteArray &directory)
         FailCreate(path, errno);
 }
 
-TFileIdentity ReplaceFile(const QString &path, const QByteArray &target, const struct stat *old, QByteArrayView prefix,
-                          QByteArrayView body)
+TFileIdentity ReplaceFile(const QString &path, const QByteArray &target, const struct stat *old,
+                          const TPiecewiseContent &content, TWritten &written)
 {
     const QByteArray directory = DirectoryOf(target);
     TTemporaryFile temporary(directory, target);
     TFileDescriptor &fd = temporary.File();
     if (!fd.Valid()) {
         if (old)
-            return WriteInPlace(path, target, prefix, body);
+            return WriteInPlace(path, target, content, written);
         FailCreate(path, errno);
     }
     if (old) {
         if (!TakeOwnerAndMode(path, fd.Get(), *old)) {
             fd.Close();
-            return WriteInPlace(path, target, prefix, body);
+            return WriteInPlace(path, target, content, written);
         }
         CopyExtendedAttributes(target, fd.Get());
     }
-    if (!WriteAll(fd.Get(), prefix) || !WriteAll(fd.Get(), body, true) || ::fsync(fd.Get()) != 0)
+    written = WriteContent(path, fd.Get(), content, true);
+    if (::fsync(fd.Get()) != 0)
         FailCreate(path, errno);
     TFileIdentity identity = IdentityOfOpenFile(path, fd.Get());
     if (!temporary.Link() || !fd.Close() || ::rename(temporary.Name().constData(), target.constData()) != 0)
@@ -573,7 +612,7 @@ QByteArray ReadFileBytes(const QString &path)
     return ReadFileContent(path, std::numeric_limits<qsizetype>::max() / 2).Bytes;
 }
 
-TFileIdentity WriteFileAtomically(const QString &path, QByteArrayView prefix, QByteArrayView body)
+TFileIdentity WriteFileInPieces(const QString &path, const TPiecewiseContent &content)
 {
     const QByteArray name = NativeFileName(path);
     QByteArray target;
@@ -589,11 +628,26 @@ TFileIdentity WriteFileAtomically(const QString &path, QByteArrayView prefix, QB
     // folder would allow it.
     if (exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
         FailCreate(path, errno);
-    TFileIdentity identity = ReplaceFile(path, target, exists ? &old : nullptr, prefix, body);
+    TWritten written;
+    TFileIdentity identity = ReplaceFile(path, target, exists ? &old : nullptr, content, written);
     identity.IsSymLink = target != name;
     if (NeedsContentCheck(identity))
-        identity.ContentCrc = TCrc32().Add(prefix).Add(body).Value();
+        identity.ContentCrc = written.Crc.Value();
     return identity;
+}
+
+TFileIdentity WriteFileAtomically(const QString &path, QByteArrayView prefix, QByteArrayView body)
+{
+    return WriteFileInPieces(path, [&](const TByteSink &write, bool cancellable) {
+        write(prefix);
+        // In pieces, so that a long write reports its progress and can be
+        // cancelled where that leaves the old file as it was.
+        for (qsizetype start = 0; start < body.size(); start += IoPieceLength) {
+            if (cancellable)
+                TProgress::Step(start, body.size());
+            write(body.sliced(start, std::min(IoPieceLength, body.size() - start)));
+        }
+    });
 }
 
 TFileIdentity WriteFileAtomically(const QString &path, QByteArrayView bytes)

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "platform/FileNames.h"
 #include "platform/files/Checksum.h"
@@ -76,3 +77,17 @@ QByteArray ReadFileBytes(const QString &path);
 // the identity of the file written.
 TFileIdentity WriteFileAtomically(const QString &path, QByteArrayView prefix, QByteArrayView body);
 TFileIdentity WriteFileAtomically(const QString &path, QByteArrayView bytes);
+
+// Where the bytes of a file go, a piece at a time, in order.
+using TByteSink = std::function<void(QByteArrayView bytes)>;
+// A file's content made while it is written, so that it is never held whole:
+// hands every piece to write in order. It may raise before or between pieces
+// (a character the encoding cannot hold); it takes progress steps, which may
+// cancel, only where cancellable says so.
+using TPiecewiseContent = std::function<void(const TByteSink &write, bool cancellable)>;
+// WriteFileAtomically with the content made while it is written. Into the
+// temporary file it is made once, and any failure leaves the old file as it
+// was. A file written in place has its content made twice: counted first
+// (the new size reserved, and a piece that raises raising before any old
+// byte is overwritten), then written without steps.
+TFileIdentity WriteFileInPieces(const QString &path, const TPiecewiseContent &content);

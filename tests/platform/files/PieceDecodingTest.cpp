@@ -8,14 +8,18 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 #include <unistd.h>
 
 #include "Fixtures.h"
 #include "platform/files/Checksum.h"
 #include "platform/Exceptions.h"
+#include "platform/LineBreaks.h"
 #include "platform/edit/Memo.h"
 #include "platform/files/TextCodec.h"
 #include "platform/files/TextFile.h"
+#include "platform/files/codec/ByteEscapes.h"
 #include "platform/files/codec/PieceDecoding.h"
 
 namespace {
@@ -128,6 +132,58 @@ TEST(PieceDecoding, EveryPieceLengthGivesTheTextOfTheWhole)
     EXPECT_TRUE(encodings.contains(QStringLiteral("GB18030")));
 }
 
+// Every byte of what the converter cannot decode becomes its escape, all
+// of them in one write.
+void EscapeEveryByte(const void *, UConverterToUnicodeArgs *args, const char *bytes, int32_t length,
+                     UConverterCallbackReason reason, UErrorCode *error)
+{
+    if (reason > UCNV_IRREGULAR) // a reset, a close or a clone
+        return;
+    QString escapes;
+    for (const char byte : QByteArrayView(bytes, length))
+        escapes += QChar(EscapeOfByte(static_cast<unsigned char>(byte)));
+    *error = U_ZERO_ERROR;
+    ucnv_cbToUWriteUChars(args, reinterpret_cast<const UChar *>(escapes.utf16()), int32_t(escapes.size()), 0, error);
+}
+
+// ICU's converter alone on the whole file, with every line break made CR LF.
+QString Gb18030ByConverter(const QByteArray &bytes)
+{
+    UErrorCode error = U_ZERO_ERROR;
+    UConverter *converter = ucnv_open("gb18030", &error);
+    ucnv_setToUCallBack(converter, EscapeEveryByte, nullptr, nullptr, nullptr, &error);
+    QString text(bytes.size() + 1, Qt::Uninitialized);
+    UChar *out = reinterpret_cast<UChar *>(text.data());
+    const char *in = bytes.constData();
+    ucnv_toUnicode(converter, &out, out + text.size(), &in, in + bytes.size(), nullptr, true, &error);
+    EXPECT_TRUE(U_SUCCESS(error));
+    ucnv_close(converter);
+    text.truncate(out - reinterpret_cast<UChar *>(text.data()));
+    return WithCrLfBreaks(text);
+}
+
+// GB18030's codes of one and two bytes are read from a table, the others by
+// ICU's converter: where the reading passes from one to the other (a code of
+// four bytes, a byte that does not decode, a lead byte before a line break
+// or a digit, a piece's end) the text is the converter's own. (The parts
+// never make one of the codes the 2022 edition changed, which the converter
+// alone reads in the 2005 edition.)
+TEST(PieceDecoding, Gb18030ReadsAsItsConverterAlone)
+{
+    const QList<QByteArray> parts{"a", "Z ", "0", "9", "\r\n", "\r", "\n", "\xD6\xD0", "\xCE\xC4", "\x81\x40", "\xFD\xA1",
+                                  "\x81", "\xA1", "\x80", "\xFF", "\x81\x30\x81\x30", "\x95\x32\x82\x36",
+                                  "\x90\x30\x81\x30", "\x81\x30", "\x95\x32\x82", "\xE3\x32\x9A\x35"};
+    QRandomGenerator random(18030);
+    for (int file = 0; file < 200; ++file) {
+        const QByteArray bytes = MixedFile(random, {}, parts);
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        const QString expected = Gb18030ByConverter(bytes);
+        ASSERT_EQ(DecodeText(bytes, QStringLiteral("GB18030")).Text, expected);
+        for (const qsizetype pieceLength : {1, 2, 3, random.bounded(4, 64)})
+            ASSERT_EQ(DecodedInPieces(bytes, QStringLiteral("GB18030"), {}, pieceLength).Text, expected);
+    }
+}
+
 // A text of tens of megabytes has the room ahead of the decoder touched
 // while it decodes; with many lone line feeds it outgrows the room first
 // reserved and moves.
@@ -205,8 +261,8 @@ TEST(PieceDecoding, AUtf8FileBeyondTheCapacityIsRefusedWhenCountingPassesIt)
 #endif
 }
 
-// The count decides alone whether a text that may not fit is kept, so it
-// counts exactly what the text would hold: every lone CR or LF made CR LF,
+// Counted first (a file larger than the capacity) or kept from the start, a
+// text is measured exactly as it is held: every lone CR or LF made CR LF,
 // also where a piece ends between CR and LF or inside a character.
 TEST(PieceDecoding, ATextCountedBeforeItIsKeptIsRefusedOnlyBeyondTheCapacity)
 {

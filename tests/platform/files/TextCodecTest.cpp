@@ -150,6 +150,23 @@ TEST(TextCodec, SavingWritesTheTextExactlyWithTheSignatureOfItsEncoding)
     EXPECT_EQ(EncodeText({}, {TEncoding::UTF16LE, {}}), Bytes({0xFF, 0xFE}));
 }
 
+// A large text is encoded a piece of about a million units at a time, each
+// written as it is made: where a piece would end inside a line break or a
+// surrogate pair, the bytes are still those of the whole text.
+TEST(TextCodec, APieceNeverEndsInsideALineBreakOrASurrogatePair)
+{
+    const QString head(1 << 20, u'a');
+    for (const QString &middle : {QStringLiteral("\r\n"), QStringLiteral("\U0001F600")})
+        for (const qsizetype shift : {2, 1, 0}) {
+            const QString text = head.left(head.size() - shift) + middle + QStringLiteral("\r\nb");
+            SCOPED_TRACE(shift);
+            EXPECT_EQ(EncodeText(text, TEncoding::AnsiOf("UTF-8"), TLineBreaks::Lf),
+                      QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toUtf8());
+            EXPECT_EQ(EncodeText(text, TEncoding::AnsiOf("GB18030")).size(),
+                      text.size() - 2 + (middle.size() == 2 && middle[0].isHighSurrogate() ? 4 : 2));
+        }
+}
+
 TEST(TextCodec, ALoneSurrogateThatIsNoEscapedByteIsWrittenAsTheReplacementCharacterInUtf8)
 {
     const QString text = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xDBFF);

@@ -20,6 +20,7 @@
 
 #include "Fixtures.h"
 #include "platform/Exceptions.h"
+#include "platform/files/Checksum.h"
 #include "platform/files/IniFile.h"
 #include "platform/files/TextFile.h"
 
@@ -290,6 +291,32 @@ TEST_F(TextFileTest, TheNextSaveRemovesATemporaryFileLeftByAKilledOne)
     EXPECT_EQ(ReadBytes(QFile::decodeName(leftover)), QByteArray("busy"));
     EXPECT_EQ(ReadBytes(path), QByteArray("third"));
     close(held);
+}
+
+// A content made while it is written (a text encoded a piece at a time)
+// that fails after its first pieces leaves the old file as it was and no
+// temporary file; one that succeeds is the file, its checksum taken from
+// the pieces as they went.
+TEST_F(TextFileTest, AContentFailingAfterItsFirstPiecesLeavesTheOldFile)
+{
+    const QString path = PathOf("doc.txt");
+    WriteBytes(path, "old");
+    struct TFailed {};
+    const auto failing = [](const TByteSink &write, bool) {
+        write("new ");
+        write("pieces");
+        throw TFailed();
+    };
+    EXPECT_THROW(WriteFileInPieces(path, failing), TFailed);
+    EXPECT_EQ(ReadBytes(path), QByteArray("old"));
+    EXPECT_EQ(QDir(Folder.path()).entryList({QStringLiteral(".scrivane-*")}, QDir::Files | QDir::Hidden).size(), 0);
+
+    const TFileIdentity identity = WriteFileInPieces(path, [](const TByteSink &write, bool) {
+        write("new ");
+        write("pieces");
+    });
+    EXPECT_EQ(ReadBytes(path), QByteArray("new pieces"));
+    EXPECT_EQ(identity.ContentCrc, Crc32(QByteArray("new pieces")));
 }
 
 // The kernel's protected-symlinks rule, kept also where our own code reads

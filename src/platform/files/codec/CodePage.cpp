@@ -265,6 +265,11 @@ qsizetype TTableCodePage::DecodePiece(QByteArrayView bytes, bool last, QString &
     qsizetype i = 0;
     while (i < n) {
         char32_t c = FSingle[p[i]];
+        if (c < 0x10000) { // a byte of its own, one unit: most of them
+            *out++ = char16_t(c);
+            ++i;
+            continue;
+        }
         int length = 1;
         if (c == Lead) {
             if (i + 1 == n && !last)
@@ -406,6 +411,8 @@ public:
 
 private:
     static bool EncodeRun(UConverter *converter, QStringView run, QByteArray &bytes);
+    // The index of the first character GB18030 cannot hold, or -1.
+    static qsizetype EncodeByConverter(UConverter *converter, QStringView text, QByteArray &bytes);
 };
 
 TConverter TGb18030::Open()
@@ -415,32 +422,159 @@ TConverter TGb18030::Open()
     return U_SUCCESS(error) ? std::move(converter) : nullptr;
 }
 
-// ICU keeps the bytes of a code split between pieces until the next one.
+// The text of every two-byte code that ICU decodes to one character of the
+// basic plane, and the two-byte code ICU writes for such a character (0 for
+// the others): nearly all of a Chinese text, without the converter. ASCII
+// is itself.
+class TGb18030Table {
+public:
+    TGb18030Table();
+    // The unit of a two-byte code; 0 when ICU has to decode it.
+    char16_t UnitOf(unsigned char lead, unsigned char trail) const { return FUnits[lead << 8 | trail]; }
+    // The two-byte code of a unit from U+0080 on; 0 when ICU has to encode it.
+    quint16 CodeOf(char16_t unit) const { return FCodes[unit]; }
+    static bool IsSingle(unsigned char byte) { return byte < 0x80; }
+
+private:
+    void AddDecoded(UConverter *converter, uint lead, uint trail);
+    void AddEncoded(UConverter *converter, char16_t unit);
+    std::vector<char16_t> FUnits = std::vector<char16_t>(0x10000, 0);
+    std::vector<quint16> FCodes = std::vector<quint16>(0x10000, 0);
+};
+
+TGb18030Table::TGb18030Table()
+{
+    const TConverter converter = TGb18030::Open();
+    UErrorCode error = U_ZERO_ERROR;
+    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
+    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
+    for (uint lead = 0x81; lead < 0xFF; ++lead)
+        for (uint trail = 0x40; trail < 0xFF; ++trail)
+            AddDecoded(converter.get(), lead, trail);
+    for (uint unit = 0x80; unit < 0x10000; ++unit)
+        if (!QChar::isSurrogate(char32_t(unit)))
+            AddEncoded(converter.get(), char16_t(unit));
+}
+
+void TGb18030Table::AddDecoded(UConverter *converter, uint lead, uint trail)
+{
+    const char code[] = {char(lead), char(trail)};
+    UChar unit[2];
+    UChar *out = unit;
+    const char *in = code;
+    UErrorCode error = U_ZERO_ERROR;
+    ucnv_resetToUnicode(converter);
+    ucnv_toUnicode(converter, &out, unit + 2, &in, code + 2, nullptr, true, &error);
+    if (U_SUCCESS(error) && in == code + 2 && out == unit + 1 && !QChar::isSurrogate(unit[0]) && unit[0] != 0)
+        FUnits[lead << 8 | trail] = ExchangedFor2022(unit[0]);
+}
+
+void TGb18030Table::AddEncoded(UConverter *converter, char16_t unit)
+{
+    const UChar exchanged = ExchangedFor2022(unit);
+    char code[4];
+    char *out = code;
+    const UChar *in = &exchanged;
+    UErrorCode error = U_ZERO_ERROR;
+    ucnv_resetFromUnicode(converter);
+    ucnv_fromUnicode(converter, &out, code + 4, &in, in + 1, nullptr, true, &error);
+    if (U_SUCCESS(error) && out == code + 2)
+        FCodes[unit] = quint16(uchar(code[0]) << 8 | uchar(code[1]));
+}
+
+const TGb18030Table &Gb18030Table()
+{
+    static const TGb18030Table table;
+    return table;
+}
+
+// A byte below 0x30 is never part of a longer code: the converter has
+// finished every code before it.
+bool EndsEveryGb18030Code(unsigned char byte)
+{
+    return byte < 0x30;
+}
+
+// The codes of one and two bytes come from the table; the converter gets
+// the rest (four-byte codes, bytes it cannot decode) up to a byte that ends
+// every code, so that it starts and ends where the table's codes do. ICU
+// keeps the bytes of a code split between pieces until the next one.
 class TGb18030PieceDecoder : public TCodePageDecoder {
 public:
-    TGb18030PieceDecoder() : FConverter(TGb18030::Open())
+    TGb18030PieceDecoder() : FConverter(TGb18030::Open()), FTable(Gb18030Table())
     {
         UErrorCode error = U_ZERO_ERROR;
         ucnv_setToUCallBack(FConverter.get(), EscapeUndecodable, &Escaped, nullptr, nullptr, &error);
     }
     qsizetype Decode(QByteArrayView piece, bool last, QString &text) override
     {
+        const auto *p = reinterpret_cast<const unsigned char *>(piece.data());
+        const qsizetype n = piece.size();
         const qsizetype used = text.size();
-        // One code unit per byte at most: two for a four-byte code.
-        const qsizetype room = piece.size() + 16;
-        text.resize(used + room);
-        UChar *start = reinterpret_cast<UChar *>(text.data()) + used;
-        UChar *out = start;
-        const char *in = piece.data();
-        UErrorCode error = U_ZERO_ERROR;
-        ucnv_toUnicode(FConverter.get(), &out, start + room, &in, piece.data() + piece.size(), nullptr, last, &error);
-        ExchangeFor2022(reinterpret_cast<char16_t *>(start), reinterpret_cast<char16_t *>(out));
-        text.truncate(used + (out - start));
-        return piece.size();
+        // One code unit per byte at most (two for a four-byte code), and
+        // the units of the bytes the converter held from the last piece.
+        text.resize(used + n + 16);
+        char16_t *start = reinterpret_cast<char16_t *>(text.data());
+        char16_t *const room = start + text.size();
+        char16_t *out = start + used;
+        qsizetype i = 0;
+        while (i < n) {
+            if (!FInConverter) {
+                i = DecodeByTable(p, n, i, out);
+                if (i == n)
+                    break;
+            }
+            // Up to and with the next byte that ends every code.
+            qsizetype end = i;
+            while (end < n && !EndsEveryGb18030Code(p[end]))
+                ++end;
+            FInConverter = end == n;
+            end += end < n;
+            out = DecodeByConverter(piece.sliced(i, end - i), last && end == n, out, room);
+            i = end;
+        }
+        if (last && FInConverter) // what the converter still holds
+            out = DecodeByConverter({}, true, out, room);
+        text.truncate(out - start);
+        return n;
     }
 
 private:
+    // Decodes from i while the table knows the codes; returns where it stopped.
+    qsizetype DecodeByTable(const unsigned char *p, qsizetype n, qsizetype i, char16_t *&out) const
+    {
+        char16_t *o = out;
+        while (i < n) {
+            if (TGb18030Table::IsSingle(p[i])) {
+                *o++ = p[i++];
+                continue;
+            }
+            const char16_t unit = i + 1 < n ? FTable.UnitOf(p[i], p[i + 1]) : 0;
+            if (unit == 0)
+                break;
+            *o++ = unit;
+            i += 2;
+        }
+        out = o;
+        return i;
+    }
+    char16_t *DecodeByConverter(QByteArrayView bytes, bool flush, char16_t *out, char16_t *room)
+    {
+        UChar *begin = reinterpret_cast<UChar *>(out);
+        UChar *target = begin;
+        const char *in = bytes.data();
+        UErrorCode error = U_ZERO_ERROR;
+        ucnv_toUnicode(FConverter.get(), &target, reinterpret_cast<UChar *>(room), &in, bytes.data() + bytes.size(),
+                       nullptr, flush, &error);
+        ExchangeFor2022(reinterpret_cast<char16_t *>(begin), reinterpret_cast<char16_t *>(target));
+        return reinterpret_cast<char16_t *>(target);
+    }
+
     TConverter FConverter;
+    const TGb18030Table &FTable;
+    // The converter decodes up to the end of the last piece and may hold
+    // the first bytes of a code: the next piece starts with it.
+    bool FInConverter = false;
 };
 
 std::unique_ptr<TCodePageDecoder> TGb18030::PieceDecoder() const
@@ -465,17 +599,61 @@ bool TGb18030::EncodeRun(UConverter *converter, QStringView run, QByteArray &byt
     return U_SUCCESS(error);
 }
 
+// Appends the codes of text from i on while the table holds them; returns
+// where it stopped.
+qsizetype EncodeByTable(const TGb18030Table &table, QStringView text, qsizetype i, QByteArray &bytes)
+{
+    const qsizetype used = bytes.size();
+    bytes.resize(used + 2 * (text.size() - i));
+    char *out = bytes.data() + used;
+    for (; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit < 0x80) {
+            *out++ = char(unit);
+            continue;
+        }
+        const quint16 code = table.CodeOf(unit);
+        if (code == 0)
+            break;
+        *out++ = char(code >> 8);
+        *out++ = char(code & 0xFF);
+    }
+    bytes.truncate(out - bytes.constData());
+    return i;
+}
+
+// The codes of one and two bytes come from the table; the converter writes
+// the runs of the other characters (four-byte codes, surrogate pairs) and
+// the escapes among them.
 qsizetype TGb18030::Encode(QStringView text, QByteArray &bytes) const
 {
-    const TConverter converter = Open();
+    const TGb18030Table &table = Gb18030Table();
+    const auto held = [&table](char16_t unit) { return unit < 0x80 || table.CodeOf(unit) != 0; };
+    TConverter converter;
+    qsizetype i = EncodeByTable(table, text, 0, bytes);
+    while (i < text.size()) {
+        qsizetype end = i;
+        while (end < text.size() && !held(text[end].unicode()))
+            ++end;
+        if (!converter)
+            converter = Open();
+        if (const qsizetype failed = EncodeByConverter(converter.get(), text.sliced(i, end - i), bytes); failed >= 0)
+            return i + failed;
+        i = EncodeByTable(table, text, end, bytes);
+    }
+    return -1;
+}
+
+qsizetype TGb18030::EncodeByConverter(UConverter *converter, QStringView text, QByteArray &bytes)
+{
     UErrorCode error = U_ZERO_ERROR;
-    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
+    ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
     qsizetype runStart = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         const bool end = i == text.size();
         if (!end && !IsLoneSurrogateAt(text, i))
             continue;
-        if (!EncodeRun(converter.get(), text.sliced(runStart, i - runStart), bytes))
+        if (!EncodeRun(converter, text.sliced(runStart, i - runStart), bytes))
             return runStart;
         if (end)
             break;

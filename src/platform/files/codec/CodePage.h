@@ -11,7 +11,8 @@
 // two lookup tables built once from the system's converter (iconv), so that
 // nothing composes, decomposes or waits for a next character; GB18030, whose
 // four-byte forms are too many for a table and partly missing from glibc,
-// goes through ICU.
+// goes through ICU, its one- and two-byte codes through a table taken from
+// ICU's converter.
 class TCodePageDecoder;
 
 class TCodePage {

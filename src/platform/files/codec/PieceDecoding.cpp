@@ -95,8 +95,9 @@ public:
     qsizetype Decode(QByteArrayView piece, bool last, QString &text) override
     {
         const auto *p = reinterpret_cast<const unsigned char *>(piece.data());
-        const auto unitAt = [&](qsizetype i) {
-            return FBigEndian ? char16_t(p[2 * i] << 8 | p[2 * i + 1]) : char16_t(p[2 * i + 1] << 8 | p[2 * i]);
+        const bool bigEndian = FBigEndian;
+        const auto unitAt = [p, bigEndian](qsizetype i) {
+            return bigEndian ? char16_t(p[2 * i] << 8 | p[2 * i + 1]) : char16_t(p[2 * i + 1] << 8 | p[2 * i]);
         };
         qsizetype units = piece.size() / 2;
         if (!last && units > 0 && QChar::isHighSurrogate(unitAt(units - 1)))
@@ -107,15 +108,15 @@ public:
         char16_t *out = start + used;
         for (qsizetype i = 0; i < units; ++i) {
             const char16_t unit = unitAt(i);
-            if (QChar::isHighSurrogate(unit) && i + 1 < units && QChar::isLowSurrogate(unitAt(i + 1))) {
+            if (!QChar::isSurrogate(unit)) { // most of them
+                *out++ = unit;
+            } else if (QChar::isHighSurrogate(unit) && i + 1 < units && QChar::isLowSurrogate(unitAt(i + 1))) {
                 *out++ = unit;
                 *out++ = unitAt(++i);
-            } else if (QChar::isSurrogate(unit)) {
+            } else {
                 *out++ = EscapeOfByte(p[2 * i]);
                 *out++ = EscapeOfByte(p[2 * i + 1]);
                 Escaped += 2;
-            } else {
-                *out++ = unit;
             }
         }
         qsizetype decoded = 2 * units;
@@ -374,6 +375,17 @@ struct TReadOptions {
 // A reading keeps the text, or only counts it.
 enum class TKeep { Text, Counts };
 
+// The room of a large file's line index, reserved from the lines of its first
+// piece and a tenth more, so that it is not copied at every doubling as it
+// grows; no more than a line for every byte.
+void ReserveLineStarts(std::vector<std::uint32_t> &lineStarts, qint64 read, qint64 size)
+{
+    if (lineStarts.empty() || read >= size)
+        return;
+    const double perByte = double(lineStarts.size()) / double(read);
+    lineStarts.reserve(size_t(std::min<double>(double(size) + 1, perByte * double(size) * 1.1)));
+}
+
 // Reads the whole source from its first byte, the first `skip` bytes (a
 // signature) left out. The bytes a piece's decoder leaves (at most a few)
 // go before the next piece.
@@ -409,6 +421,8 @@ TReading Read(const TByteSource &source, qsizetype skip, TCodePageDecoder &decod
         std::memmove(buffer.data(), buffer.constData() + begin + decoded, size_t(carried));
         if (!reading.PassedCapacity) {
             sink.Settle(last);
+            if (read == got)
+                ReserveLineStarts(reading.LineStarts, read, source.Size);
             if (!keepsText)
                 sink.DiscardSettled();
             if (sink.Length() <= options.Capacity)
@@ -430,16 +444,19 @@ TReading Read(const TByteSource &source, qsizetype skip, TCodePageDecoder &decod
 
 const TRefusal AlwaysRefused = [](qsizetype, qsizetype, qint64) { return true; };
 
-// Whether the source's text may pass the capacity: a byte gives at most two
-// units (a lone LF or CR becomes CR LF).
+// Whether the source's bytes alone may give more units than the capacity.
+// A smaller file passes it only through its lone line breaks (each becomes
+// two units) or the rare one-byte codes of two units: it is read once,
+// keeping its text, and refused where it passes.
 bool MayPassCapacity(const TByteSource &source, qint64 capacity)
 {
-    return source.Size > capacity / 2;
+    return source.Size > capacity;
 }
 
-// A text that may not fit is first counted, keeping nothing, so that a file
-// too large is refused at the cost of reading it, never of holding a text
-// of the capacity's size; one that fits is then read again.
+// A file larger than the capacity is first counted, keeping nothing, so that
+// one too large is refused at the cost of reading it, never of holding a text
+// of the capacity's size; one that fits (a Chinese text of three bytes a
+// character) is then read again.
 TReading ReadIn(const TEncoding &encoding, const TByteSource &source, qsizetype skip, const TReadOptions &options,
                 const TRefusal &refused = AlwaysRefused)
 {
